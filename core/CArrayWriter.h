@@ -1,0 +1,55 @@
+// Writes a byte buffer as the text of one C array declaration.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "kelStreams.h"
+
+enum class TLineBreak { CRLF, CR, LF };
+
+// The bytes of a line break: "\r\n", "\r" or "\n".
+std::string_view LineBreakText(TLineBreak lineBreak) noexcept;
+
+// The option values of one save. The defaults are the window's defaults.
+struct SaveOptions {
+    bool SplitLines = true;
+    TLineBreak LineBreak = TLineBreak::CRLF;
+    int16_t ValuesPerLine = 16; // 1..128, used when SplitLines
+    bool StaticQualifier = false;
+    std::string ArrayName = "tarnwick";
+    std::string DataType = "unsigned char";
+    bool Align = false;
+    bool PadFile = false;
+    int16_t PadFileBoundary = 4; // 1..16, used when PadFile
+    bool HexOutput = false;
+    bool PadNumbers = false;
+    int16_t PadLength = 3; // 1..16, used when PadNumbers (and not HexOutput)
+    char PadChar = '0';    // ' ' or '0'
+};
+
+// Ranges of the numeric options.
+inline constexpr int MinValuesPerLine = 1, MaxValuesPerLine = 128;
+inline constexpr int MinPadLength = 1, MaxPadLength = 16;
+inline constexpr int MinPadFileBoundary = 1, MaxPadFileBoundary = 16;
+
+// The name used when the array name is blank.
+inline constexpr const char* DefaultArrayName = "tarnwick";
+
+// A numeric option outside its range was passed to WriteCArray.
+class EOptionError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// How many values the array holds for `size` bytes: the size itself, or, with
+// PadFile, the size rounded up to the next multiple of the boundary.
+int64_t ValueCount(int64_t size, const SaveOptions& options) noexcept;
+
+// Writes the declaration for every byte of `source` to `out`, piece by piece.
+// Leaves `out` open and `source` positioned after its last byte. A numeric
+// option that is used and out of its range throws EOptionError before
+// anything is written; a failed write throws EWriteError.
+void WriteCArray(TkelMemoryStream& source, TkelFileStream& out, const SaveOptions& options);

@@ -1,0 +1,138 @@
+// The two base streams of the conversion: a memory stream that holds a whole
+// file, and a buffered, write-only file stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "StreamErrors.h"
+
+// A block of memory holding the bytes of one file, with a read position.
+// Content is limited to a signed 32-bit length (2^31 - 1 bytes).
+class TMemoryStream {
+public:
+    static constexpr int64_t MaxSize = 0x7FFFFFFF;
+
+    TMemoryStream() = default;
+    TMemoryStream(const TMemoryStream&) = delete;
+    TMemoryStream& operator=(const TMemoryStream&) = delete;
+    TMemoryStream(TMemoryStream&&) noexcept = default;
+    TMemoryStream& operator=(TMemoryStream&&) noexcept = default;
+    virtual ~TMemoryStream() = default;
+
+    // Size 0, position 0, memory released.
+    void Clear() noexcept;
+
+    // Replaces the content with the whole file at `path` and rewinds. Regular
+    // files are read by their size; pipes, terminals and other files of
+    // unknown size are read to their end. Throws EFOpenError when the file
+    // cannot be opened or read and EMemoryStreamError when it is larger than
+    // MaxSize or memory runs out. On failure the stream is left unchanged.
+    void LoadFromFile(const std::string& path);
+
+    // As LoadFromFile, from a descriptor that is already open (standard
+    // input, say). `path` names the file in error messages. The descriptor
+    // is not closed.
+    void LoadFromHandle(int fd, const std::string& path);
+
+    // Replaces the content with a copy of `count` bytes and rewinds.
+    void Assign(const void* data, int64_t count);
+
+    int64_t Size() const noexcept { return size_; }
+    int64_t Position() const noexcept { return position_; }
+    void SetPosition(int64_t position) noexcept { position_ = position < 0 ? 0 : position; }
+    const uint8_t* Memory() const noexcept { return data_.get(); }
+
+    // Reads exactly `count` bytes at Position and advances it. Throws
+    // EReadError, storing nothing and leaving Position put, when fewer bytes
+    // are left.
+    void ReadBuffer(void* buffer, int64_t count)
+    {
+        if (count < 0 || position_ > size_ || count > size_ - position_)
+            throw EReadError();
+        if (count > 0)
+            std::memcpy(buffer, data_.get() + position_, static_cast<size_t>(count));
+        position_ += count;
+    }
+
+private:
+    struct FreeDeleter {
+        void operator()(uint8_t* p) const noexcept;
+    };
+    using Block = std::unique_ptr<uint8_t, FreeDeleter>;
+
+    void Adopt(Block data, int64_t size) noexcept;
+
+    Block data_;
+    int64_t size_ = 0;
+    int64_t position_ = 0;
+};
+
+// A file opened for writing from its start. Writes are collected in a buffer
+// and handed to the system in large blocks. Any write that fails, also while
+// the buffer is flushed by Close, throws EWriteError; after such a failure
+// the handle is closed, and what was written before the failure stays in the
+// file.
+class TFileStream {
+public:
+    static constexpr size_t BufferSize = 256 * 1024;
+
+    // Creates the file, or truncates it to length 0. Throws EFCreateError
+    // with `path` as passed when that is not possible.
+    explicit TFileStream(const std::string& path);
+
+    // Writes to a descriptor that is already open, such as standard output,
+    // without reopening or truncating it. The descriptor is left open.
+    struct AdoptHandle {};
+    TFileStream(AdoptHandle, int fd);
+
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+
+    // Closes the file; a flush that fails here is not reported. Call Close
+    // to learn whether everything reached the file.
+    virtual ~TFileStream();
+
+    // Writes exactly `count` bytes.
+    void WriteBuffer(const void* data, size_t count)
+    {
+        if (count <= BufferSize - used_) {
+            std::memcpy(buffer_.get() + used_, data, count);
+            used_ += count;
+        } else {
+            WriteLarge(data, count);
+        }
+    }
+
+    // Room for at least `count` bytes (count <= BufferSize) at the end of the
+    // buffer: write into the returned memory, then Commit what was used. For
+    // hot loops that fill the buffer directly.
+    char* Reserve(size_t count)
+    {
+        if (count > BufferSize - used_)
+            Flush();
+        return buffer_.get() + used_;
+    }
+    void Commit(size_t count) noexcept { used_ += count; }
+
+    // Hands everything buffered to the system.
+    void Flush();
+
+    // Flushes and closes. Safe to call more than once.
+    void Close();
+
+    bool IsOpen() const noexcept { return fd_ >= 0; }
+
+private:
+    void WriteLarge(const void* data, size_t count);
+    void WriteAll(const char* data, size_t count);
+    void CloseAfterFailure() noexcept;
+
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;
+    int fd_ = -1;
+    bool ownsHandle_ = true;
+};
