@@ -1,0 +1,225 @@
+#include "Streams.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// ---------------------------------------------------------------------------
+// TMemoryStream
+
+void TMemoryStream::FreeDeleter::operator()(uint8_t* p) const noexcept
+{
+    std::free(p);
+}
+
+void TMemoryStream::Clear() noexcept
+{
+    Adopt(Block(), 0);
+}
+
+void TMemoryStream::Adopt(Block data, int64_t size) noexcept
+{
+    data_ = std::move(data);
+    size_ = size;
+    position_ = 0;
+}
+
+void TMemoryStream::Assign(const void* data, int64_t count)
+{
+    if (count < 0 || count > MaxSize)
+        throw EMemoryStreamError();
+    Block block(static_cast<uint8_t*>(std::malloc(count > 0 ? static_cast<size_t>(count) : 1)));
+    if (!block)
+        throw EMemoryStreamError();
+    if (count > 0)
+        std::memcpy(block.get(), data, static_cast<size_t>(count));
+    Adopt(std::move(block), count);
+}
+
+namespace {
+
+// Closes a descriptor when the load is done, however it ends.
+struct HandleCloser {
+    int fd;
+    ~HandleCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Reads up to `count` bytes, retrying after interruptions and short reads.
+// Returns the number read (less than `count` only at the end of the file),
+// or -1 on an error.
+int64_t ReadFully(int fd, uint8_t* buffer, int64_t count)
+{
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd, buffer + done, static_cast<size_t>(count - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+} // namespace
+
+void TMemoryStream::LoadFromFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw EFOpenError(path);
+    HandleCloser closer{fd};
+    LoadFromHandle(fd, path);
+}
+
+void TMemoryStream::LoadFromHandle(int fd, const std::string& path)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
+        throw EFOpenError(path);
+
+    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+        // The size is known: check it against the limit before allocating,
+        // then read exactly that much. A file that shrank while being read
+        // keeps what was there.
+        const int64_t size = info.st_size;
+        if (size > MaxSize)
+            throw EMemoryStreamError();
+        Block block(static_cast<uint8_t*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1)));
+        if (!block)
+            throw EMemoryStreamError();
+        const int64_t got = ReadFully(fd, block.get(), size);
+        if (got < 0)
+            throw EFOpenError(path);
+        Adopt(std::move(block), got);
+        return;
+    }
+
+    // A pipe, terminal or device, or a file that reports no size (as those
+    // under /proc do): its size is known only at its end, so grow the block
+    // as the data arrives.
+    int64_t capacity = 64 * 1024;
+    int64_t size = 0;
+    Block block(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity))));
+    if (!block)
+        throw EMemoryStreamError();
+    for (;;) {
+        if (size == capacity) {
+            if (capacity > MaxSize) // one byte past the limit is already in
+                throw EMemoryStreamError();
+            const int64_t grown = std::min<int64_t>(capacity * 2, MaxSize + 1);
+            auto* bigger = static_cast<uint8_t*>(std::realloc(block.get(), static_cast<size_t>(grown)));
+            if (!bigger)
+                throw EMemoryStreamError();
+            block.release();
+            block.reset(bigger);
+            capacity = grown;
+        }
+        const int64_t got = ReadFully(fd, block.get() + size, capacity - size);
+        if (got < 0)
+            throw EFOpenError(path);
+        size += got;
+        if (size < capacity)
+            break; // end of data
+    }
+    if (size > MaxSize)
+        throw EMemoryStreamError();
+    Adopt(std::move(block), size);
+}
+
+// ---------------------------------------------------------------------------
+// TFileStream
+
+TFileStream::TFileStream(const std::string& path)
+    : buffer_(new char[BufferSize])
+{
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        throw EFCreateError(path);
+}
+
+TFileStream::TFileStream(AdoptHandle, int fd)
+    : buffer_(new char[BufferSize])
+    , fd_(fd)
+    , ownsHandle_(false)
+{
+}
+
+TFileStream::~TFileStream()
+{
+    try {
+        Close();
+    } catch (...) {
+        // A destructor cannot report; callers who care call Close first.
+    }
+}
+
+void TFileStream::WriteAll(const char* data, size_t count)
+{
+    if (fd_ < 0)
+        throw EWriteError();
+    while (count > 0) {
+        const ssize_t n = ::write(fd_, data, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            CloseAfterFailure();
+            throw EWriteError();
+        }
+        data += n;
+        count -= static_cast<size_t>(n);
+    }
+}
+
+void TFileStream::Flush()
+{
+    if (used_ == 0)
+        return;
+    // Empty the buffer before writing, so a failed flush is not retried by
+    // the destructor with the same bytes.
+    const size_t count = used_;
+    used_ = 0;
+    WriteAll(buffer_.get(), count);
+}
+
+void TFileStream::WriteLarge(const void* data, size_t count)
+{
+    Flush();
+    if (count < BufferSize) {
+        std::memcpy(buffer_.get(), data, count);
+        used_ = count;
+    } else {
+        WriteAll(static_cast<const char*>(data), count);
+    }
+}
+
+void TFileStream::Close()
+{
+    if (fd_ < 0) {
+        used_ = 0;
+        return;
+    }
+    Flush();
+    const int fd = fd_;
+    fd_ = -1;
+    if (ownsHandle_ && ::close(fd) != 0 && errno != EINTR)
+        throw EWriteError();
+}
+
+void TFileStream::CloseAfterFailure() noexcept
+{
+    used_ = 0;
+    if (fd_ >= 0 && ownsHandle_)
+        ::close(fd_);
+    fd_ = -1;
+}
