@@ -1,0 +1,32 @@
+// Turns the arguments of tessaloom-cli into what one run does.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CArrayWriter.h"
+
+// The arguments asked for something the program does not offer. The message
+// names the problem; the caller prints it and exits with status 2.
+class EUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class TCliAction { Convert, Help, Version };
+
+struct TCommandLine {
+    TCliAction Action = TCliAction::Convert;
+    std::string Input;       // "-" is standard input
+    std::string Output = "-"; // "-" is standard output
+    SaveOptions Options;
+};
+
+// The path that stands for standard input or standard output.
+inline constexpr const char* StandardStreamPath = "-";
+
+// Reads the arguments after the program name. `--help` and `--version` end
+// the reading where they stand. Throws EUsageError on an unknown option, a
+// missing or bad value, a missing INPUT or an extra argument.
+TCommandLine ParseCommandLine(const std::vector<std::string>& args);

@@ -1,0 +1,145 @@
+// What tessaloom-cli writes for each option, and where it reads and writes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "CliProcess.h"
+
+namespace {
+
+struct TConversionCase {
+    std::vector<std::string> Args; // the input file is added at the end
+    std::string Expected;
+};
+
+const std::string ExampleTwo =
+    "static char tarnwick[] __attribute__ ((aligned (8))) = {\n"
+    "0x00,0x7F,\n"
+    "0xFFFFFF80,0xFFFFFFFF,\n"
+    "0x10,0x00,\n"
+    "0x00,0x00};\n";
+
+TEST(CliConversion, OptionsGiveTheirText)
+{
+    const TConversionCase cases[] = {
+        {{}, "unsigned char tarnwick[] = {\r\n0,127,128,255,16};\r\n"},
+        {{"-t", "char", "-x", "-l", "2", "--eol", "lf", "-s", "-a", "-b", "4"}, ExampleTwo},
+        {{"--type=char", "--hex", "--line-length=2", "--eol=lf", "--static", "--align",
+          "--pad-file=4"},
+         ExampleTwo},
+        {{"--type", "char", "--line-length", "2", "--eol", "lf", "--static", "--align",
+          "--pad-file", "4", "--hex"},
+         ExampleTwo},
+        // Zero-filled padding is kept as written, octal-looking or not.
+        {{"-t", "char", "-p", "3", "--no-split"}, "char tarnwick[] = {000,127,-128,0-1,016};"},
+        {{"--pad-numbers", "4", "--pad-char", "space", "--eol", "cr", "-n", " my data\t"},
+         "unsigned char my data[] = {\r   0, 127, 128, 255,  16};\r"},
+        {{"--pad-numbers=4", "--pad-char=zero", "--name", "x", "--no-split"},
+         "unsigned char x[] = {0000,0127,0128,0255,0016};"},
+        // Empty name and type; hex ignores number padding.
+        {{"--name=", "--type=", "--hex", "--pad-numbers=5", "-l", "3"},
+         " tarnwick[] = {\r\n0x00,0x7F,0xFFFFFF80,\r\n0xFFFFFFFF,0x10};\r\n"},
+        {{"-t", "UNSIGNED CHAR", "-n", "   "}, "UNSIGNED CHAR tarnwick[] = {\r\n0,127,128,255,16};\r\n"},
+        {{"--no-split", "-l", "2", "-b", "16"},
+         "unsigned char tarnwick[] = {0,127,128,255,16,0,0,0,0,0,0,0,0,0,0,0};"},
+        {{"-l", "1", "--eol", "lf", "-b", "1", "-x", "--"},
+         "unsigned char tarnwick[] = {\n0x00,\n0x7F,\n0x80,\n0xFF,\n0x10};\n"},
+    };
+
+    TScratchDir dir;
+    const std::string input = dir.Write("five.bin", FiveBytes);
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.Args;
+        args.push_back(input);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const TProcessResult r = RunCli(args);
+        EXPECT_EQ(r.ExitCode, 0);
+        EXPECT_EQ(r.Err, "");
+        EXPECT_EQ(r.Out, c.Expected);
+    }
+}
+
+TEST(CliConversion, EmptyInputGivesAnEmptyArray)
+{
+    TScratchDir dir;
+    const TProcessResult r = RunCli({"-b", "4", dir.Write("empty.bin", "")});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Out, "unsigned char tarnwick[] = {\r\n};\r\n");
+}
+
+TEST(CliConversion, OutputFileIsReplaced)
+{
+    TScratchDir dir;
+    const std::string input = dir.Write("five.bin", FiveBytes);
+    dir.Write("out.c", std::string(1000, '#'));
+    for (const char* flag : {"-o", "--output"}) {
+        const TProcessResult r = RunCli({"--no-split", flag, dir.File("out.c"), input});
+        EXPECT_EQ(r.ExitCode, 0) << flag;
+        EXPECT_EQ(r.Out, "") << flag;
+        EXPECT_EQ(dir.Read("out.c"), "unsigned char tarnwick[] = {0,127,128,255,16};") << flag;
+    }
+    // The input is read whole before the output is created, so a file can
+    // be converted in place.
+    const TProcessResult r = RunCli({"--no-split", "-o", input, input});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(dir.Read("five.bin"), "unsigned char tarnwick[] = {0,127,128,255,16};");
+}
+
+TEST(CliConversion, StandardInputToStandardOutput)
+{
+    // Larger than a pipe's buffer, so the input arrives in many reads.
+    std::string bytes;
+    for (uint32_t i = 0; i < 300000; ++i)
+        bytes.push_back(static_cast<char>((i * 7919u) >> 3));
+    TScratchDir dir;
+    const TProcessResult fromFile = RunCli({"-x", dir.Write("in.bin", bytes)});
+    ASSERT_EQ(fromFile.ExitCode, 0);
+    ASSERT_GT(fromFile.Out.size(), bytes.size() * 5);
+
+    for (const auto& args : std::vector<std::vector<std::string>>{{"-x", "-"}, {"-x", "-o", "-", "-"}}) {
+        const TProcessResult r = RunCli(args, TProcessSetup::WithInput(bytes));
+        EXPECT_EQ(r.ExitCode, 0);
+        EXPECT_EQ(r.Err, "");
+        EXPECT_TRUE(r.Out == fromFile.Out) << "output differs from the file's";
+    }
+}
+
+TEST(CliConversion, StandardOutputOpenedForAppendingKeepsItsContent)
+{
+    TScratchDir dir;
+    const std::string out = dir.Write("out.c", "// generated\n");
+    const int fd = ::open(out.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    TProcessSetup setup = TProcessSetup::StdoutTo(fd);
+    setup.Input = FiveBytes;
+    const TProcessResult r = RunCli({"--eol", "lf", "-"}, setup);
+    ::close(fd);
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(dir.Read("out.c"), "// generated\nunsigned char tarnwick[] = {\n0,127,128,255,16};\n");
+}
+
+TEST(CliConversion, DoubleDashLetsInputBeginWithADash)
+{
+    TScratchDir dir;
+    dir.Write("-x", FiveBytes);
+    const TProcessResult r = RunCli({"--no-split", "--", "-x"}, TProcessSetup::InDir(dir.Path()));
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, "unsigned char tarnwick[] = {0,127,128,255,16};");
+}
+
+TEST(CliConversion, HelpAndVersion)
+{
+    for (const char* flag : {"-h", "--help"}) {
+        // Help wins over whatever follows it, even an unknown option.
+        const TProcessResult r = RunCli({flag, "--no-such-option"});
+        EXPECT_EQ(r.ExitCode, 0) << flag;
+        EXPECT_EQ(r.Err, "") << flag;
+        EXPECT_TRUE(r.Out.starts_with("Usage: tessaloom-cli [OPTIONS] INPUT\n")) << r.Out;
+        EXPECT_NE(r.Out.find("octal"), std::string::npos) << "help must warn about zero padding";
+    }
+    const TProcessResult v = RunCli({"--version"});
+    EXPECT_EQ(v.ExitCode, 0);
+    EXPECT_EQ(v.Out, "tessaloom-cli " TESSALOOM_VERSION "\n");
+}
+
+} // namespace

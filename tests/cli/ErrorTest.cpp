@@ -1,0 +1,111 @@
+// Exit status and messages of tessaloom-cli when it cannot do its work.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "CliProcess.h"
+
+namespace {
+
+struct TErrorCase {
+    std::vector<std::string> Args;
+    std::string Message;
+};
+
+std::string UsageLine(const std::string& problem)
+{
+    return "tessaloom-cli: " + problem + " (see 'tessaloom-cli --help')\n";
+}
+
+TEST(CliErrors, UsageErrorsExitTwoAndCreateNothing)
+{
+    const std::string lineLength = "needs a whole number from 1 to 128, not ";
+    const std::string padWidth = "needs a whole number from 1 to 16, not ";
+    const TErrorCase cases[] = {
+        {{"--bogus", "in.bin", "-o", "out.c"}, "unknown option '--bogus'"},
+        {{"-z", "in.bin", "-o", "out.c"}, "unknown option '-z'"},
+        {{"-xs", "in.bin", "-o", "out.c"}, "unknown option '-xs'"},
+        {{"--output-file=out.c", "in.bin"}, "unknown option '--output-file'"},
+        {{"--hex=yes", "in.bin", "-o", "out.c"}, "option '--hex' takes no value"},
+        {{"-o", "out.c", "in.bin", "--name"}, "option '--name' needs a value"},
+        {{"-o", "out.c", "in.bin", "-l"}, "option '-l' needs a value"},
+        {{"in.bin", "-o"}, "option '-o' needs a value"},
+        {{"-l", "0", "in.bin", "-o", "out.c"}, "option '-l' " + lineLength + "'0'"},
+        {{"--line-length=129", "in.bin", "-o", "out.c"}, "option '--line-length' " + lineLength + "'129'"},
+        {{"-l", "1.5", "in.bin", "-o", "out.c"}, "option '-l' " + lineLength + "'1.5'"},
+        {{"-l", " 5", "in.bin", "-o", "out.c"}, "option '-l' " + lineLength + "' 5'"},
+        {{"-l", "-3", "in.bin", "-o", "out.c"}, "option '-l' " + lineLength + "'-3'"},
+        {{"--line-length=", "in.bin", "-o", "out.c"}, "option '--line-length' " + lineLength + "''"},
+        {{"-l", "4294967312", "in.bin", "-o", "out.c"}, "option '-l' " + lineLength + "'4294967312'"},
+        {{"-p", "17", "in.bin", "-o", "out.c"}, "option '-p' " + padWidth + "'17'"},
+        {{"--pad-numbers", "x", "in.bin", "-o", "out.c"}, "option '--pad-numbers' " + padWidth + "'x'"},
+        {{"-b", "0", "in.bin", "-o", "out.c"}, "option '-b' " + padWidth + "'0'"},
+        {{"--pad-file=16k", "in.bin", "-o", "out.c"}, "option '--pad-file' " + padWidth + "'16k'"},
+        {{"--eol", "CRLF", "in.bin", "-o", "out.c"}, "option '--eol' needs crlf, cr or lf, not 'CRLF'"},
+        {{"--eol=", "in.bin", "-o", "out.c"}, "option '--eol' needs crlf, cr or lf, not ''"},
+        {{"--pad-char", "0", "in.bin", "-o", "out.c"}, "option '--pad-char' needs zero or space, not '0'"},
+        {{"-o", "out.c"}, "no INPUT file given"},
+        {{}, "no INPUT file given"},
+        {{"-o", "out.c", "in.bin", "extra.bin"}, "unexpected argument 'extra.bin'"},
+        {{"-o", "out.c", "--", "in.bin", "-x"}, "unexpected argument '-x'"},
+    };
+
+    TScratchDir dir;
+    dir.Write("in.bin", FiveBytes);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        const TProcessResult r = RunCli(c.Args, TProcessSetup::InDir(dir.Path()));
+        EXPECT_EQ(r.ExitCode, 2);
+        EXPECT_EQ(r.Err, UsageLine(c.Message));
+        EXPECT_EQ(r.Out, "");
+        EXPECT_FALSE(dir.Exists("out.c"));
+    }
+}
+
+TEST(CliErrors, FileErrorsExitOne)
+{
+    const TErrorCase cases[] = {
+        {{"missing.bin", "-o", "out.c"}, "Cannot open file missing.bin"},
+        {{"in.bin", "-o", "out/x.c"}, "Cannot create file out/x.c"},
+        {{"in.bin", "-o", "/dev/full"}, "Stream write error"},
+    };
+
+    TScratchDir dir;
+    dir.Write("in.bin", FiveBytes);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        const TProcessResult r = RunCli(c.Args, TProcessSetup::InDir(dir.Path()));
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(r.Err, "tessaloom-cli: " + c.Message + "\n");
+        EXPECT_EQ(r.Out, "");
+        EXPECT_FALSE(dir.Exists("out.c"));
+    }
+}
+
+// Standard output that cannot take the text: a full device, and a pipe
+// whose reader has gone (which would kill a program that let SIGPIPE
+// through).
+TEST(CliErrors, FailedWritesToStandardOutputExitOne)
+{
+    TScratchDir dir;
+    const std::string input = dir.Write("in.bin", std::string(100000, '\x42'));
+
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    ::close(pipeFds[0]);
+
+    for (int fd : {full, pipeFds[1]}) {
+        for (const auto& args : std::vector<std::vector<std::string>>{{input}, {"-o", "-", input}, {"--help"}}) {
+            SCOPED_TRACE(::testing::PrintToString(args) + (fd == full ? " to /dev/full" : " to a closed pipe"));
+            const TProcessResult r = RunCli(args, TProcessSetup::StdoutTo(fd));
+            EXPECT_EQ(r.ExitCode, 1);
+            EXPECT_EQ(r.Err, "tessaloom-cli: Stream write error\n");
+        }
+    }
+    ::close(full);
+    ::close(pipeFds[1]);
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+// Compiles the generated text with the system C compiler and checks that the
+// array holds exactly the input bytes.
+#include <gtest/gtest.h>
+
+#include "CliProcess.h"
+
+namespace {
+
+// Every byte value once, then a run of scrambled bytes, 301 in all: not a
+// multiple of any boundary above 1 that is tried below.
+std::string SampleBytes()
+{
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes.push_back(static_cast<char>(b));
+    uint32_t state = 12345;
+    while (bytes.size() < 301) {
+        state = state * 1103515245u + 12345u;
+        bytes.push_back(static_cast<char>(state >> 24));
+    }
+    return bytes;
+}
+
+// Writes the array's bytes to standard output.
+const char* const Driver = R"(#include <stdio.h>
+#include "array.inc"
+int main(void)
+{
+    return fwrite(ARRAY, 1, sizeof ARRAY, stdout) == sizeof ARRAY ? 0 : 1;
+}
+)";
+
+struct TRoundTripCase {
+    std::vector<std::string> Args;
+    std::string Name = "tarnwick";
+    size_t Boundary = 1; // the --pad-file boundary, 1 without it
+};
+
+TEST(CliRoundTrip, CompiledArrayHoldsTheInputBytes)
+{
+    // Zero-filled decimal padding is left out on purpose: C reads 016 as
+    // octal 14, so that text does not compile back to the input.
+    const TRoundTripCase cases[] = {
+        {{}},
+        {{"-t", "char"}},
+        {{"-x"}},
+        {{"-t", "char", "-x"}},
+        {{"-p", "4", "--pad-char", "space"}},
+        {{"-t", "char", "-p", "16", "--pad-char", "space", "--eol", "cr"}},
+        {{"-b", "16"}, "tarnwick", 16},
+        {{"-t", "char", "-x", "--pad-file=7"}, "tarnwick", 7},
+        {{"--no-split", "-x"}},
+        {{"-t", "char", "--no-split"}},
+        {{"-s", "-a", "-n", "blob", "--eol", "lf", "-l", "128"}, "blob"},
+    };
+
+    TScratchDir dir;
+    const std::string bytes = SampleBytes();
+    const std::string input = dir.Write("in.bin", bytes);
+    dir.Write("main.c", Driver);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        std::vector<std::string> args = c.Args;
+        args.insert(args.end(), {"-o", dir.File("array.inc"), input});
+        const TProcessResult conv = RunCli(args);
+        ASSERT_EQ(conv.ExitCode, 0) << conv.Err;
+
+        const TProcessResult cc = RunProcess(
+            "cc", {"-std=c99", "-DARRAY=" + c.Name, "-o", "prog", "main.c"}, TProcessSetup::InDir(dir.Path()));
+        ASSERT_EQ(cc.ExitCode, 0) << cc.Err;
+
+        std::string expected = bytes;
+        expected.resize((bytes.size() + c.Boundary - 1) / c.Boundary * c.Boundary, '\0');
+        const TProcessResult run = RunProcess(dir.File("prog"), {});
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_EQ(run.Out.size(), expected.size());
+        EXPECT_TRUE(run.Out == expected) << "the compiled array differs from the input";
+    }
+}
+
+} // namespace
