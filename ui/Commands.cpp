@@ -1,0 +1,20 @@
+#include "Commands.h"
+
+#include <exception>
+#include <new>
+
+#include <QString>
+
+#include "ErrorBox.h"
+
+void RunCommand(QWidget* owner, const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::bad_alloc&) {
+        ErrorBox::Show(owner, QStringLiteral("Out of memory"));
+    } catch (const std::exception& error) {
+        // Messages carry paths in the file system's encoding.
+        ErrorBox::Show(owner, QString::fromLocal8Bit(error.what()));
+    }
+}

@@ -1,0 +1,13 @@
+// The one place where a user command's failure is turned into an error box.
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+// Runs one user command (a button press, a dropped file). A failure ends
+// the command where it happened; its message is shown in the modal error
+// box over `owner`, and the event loop goes on. Qt must not see an
+// exception leave a slot or an event handler, so every command goes
+// through here.
+void RunCommand(QWidget* owner, const std::function<void()>& command);

@@ -1,0 +1,43 @@
+#include "FileDialogs.h"
+
+#include <optional>
+
+#include <QFileDialog>
+
+namespace {
+
+std::optional<QString>& NextFileName()
+{
+    static std::optional<QString> next;
+    return next;
+}
+
+} // namespace
+
+namespace FileDialogs {
+
+bool Execute(QFileDialog& dialog, QString& path)
+{
+    QStringList chosen;
+    if (std::optional<QString> next = std::exchange(NextFileName(), std::nullopt)) {
+        if (next->isEmpty())
+            return false;
+        dialog.selectFile(*next);
+        chosen = dialog.selectedFiles();
+    } else {
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        chosen = dialog.selectedFiles();
+    }
+    if (chosen.isEmpty() || chosen.front().isEmpty())
+        return false;
+    path = chosen.front();
+    return true;
+}
+
+void SetNextFileName(const QString& name)
+{
+    NextFileName() = name;
+}
+
+} // namespace FileDialogs

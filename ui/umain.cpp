@@ -1,0 +1,230 @@
+#include "umain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QUrl>
+
+#include "AppInfo.h"
+#include "Commands.h"
+#include "FileDialogs.h"
+#include "SysUtils.h"
+
+namespace {
+
+// The log's opening lines.
+const QStringList Banner = {
+    AppInfo::Title,
+    QStringLiteral("For C and C++ development on desktop and embedded targets"),
+    QStringLiteral("by the Tessaloom authors (the Tessaloom source repository)"),
+    QString(),
+    QStringLiteral("Load any file, select your conversion options, and save the array."),
+};
+
+std::string NativePath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString FileNameOf(const QString& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(ExtractFileName(NativePath(path))));
+}
+
+// The file a drag carries, when it carries exactly one local file; an empty
+// string otherwise.
+QString DraggedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return {};
+    return urls.front().toLocalFile();
+}
+
+void SetEnabled(bool enabled, std::initializer_list<QWidget*> widgets)
+{
+    for (QWidget* widget : widgets)
+        widget->setEnabled(enabled);
+}
+
+// The spinner's position, after taking in what was typed into its box.
+int16_t Position(QSpinBox* spinner)
+{
+    spinner->interpretText();
+    return static_cast<int16_t>(spinner->value());
+}
+
+} // namespace
+
+void FitLabel(QLabel* label, int maxWidth)
+{
+    label->resize(std::min(label->sizeHint().width(), maxWidth), label->height());
+}
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent)
+{
+    CreateComponents();
+    log->setPlainText(Banner.join(QLatin1Char('\n')));
+
+    connect(btLoadRaw, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { btLoadRawClick(); }); });
+    connect(btSaveArray, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { btSaveArrayClick(); }); });
+    connect(cbSplitLines, &QCheckBox::toggled, this, &TForm1::cbSplitLinesClick);
+    connect(cbPad, &QCheckBox::toggled, this, &TForm1::cbPadClick);
+    connect(cbPadFile, &QCheckBox::toggled, this, &TForm1::cbPadFileClick);
+
+    // A file dropped anywhere on the window is loaded, also over the boxes
+    // that take dropped text themselves.
+    setAcceptDrops(true);
+    for (QWidget* child : findChildren<QWidget*>())
+        if (child->acceptDrops())
+            child->installEventFilter(this);
+
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+}
+
+void TForm1::FormCreate()
+{
+    SourceBuffer = std::make_unique<TkelMemoryStream>();
+    SetEnabled(false, {udPadLength, rbPad1, rbPad2, udPadFileLength, btSaveArray});
+}
+
+void TForm1::FormDestroy()
+{
+    SourceBuffer.reset();
+}
+
+void TForm1::cbSplitLinesClick()
+{
+    SetEnabled(cbSplitLines->isChecked(), {udLineLength, rbSplitLines1, rbSplitLines2, rbSplitLines3});
+}
+
+void TForm1::cbPadClick()
+{
+    SetEnabled(cbPad->isChecked(), {udPadLength, rbPad1, rbPad2});
+}
+
+void TForm1::cbPadFileClick()
+{
+    SetEnabled(cbPadFile->isChecked(), {udPadFileLength});
+}
+
+void TForm1::btLoadRawClick()
+{
+    QString path;
+    if (!FileDialogs::Execute(*od_loadraw, path))
+        return;
+    LoadRawFile(path);
+}
+
+void TForm1::LoadRawFile(const QString& path)
+{
+    // Load into a buffer of its own, so a load that fails leaves the
+    // previous content, and everything that reports it, as it was.
+    TkelMemoryStream loaded;
+    loaded.LoadFromFile(NativePath(path));
+    *SourceBuffer = std::move(loaded);
+
+    const QString size = QString::number(SourceBuffer->Size());
+    log->clear();
+    log->appendPlainText(QStringLiteral("Loaded: ") + path);
+    log->appendPlainText(QStringLiteral("Size: ") + size + QStringLiteral(" bytes"));
+    lbFilename->setText(FileNameOf(path) + QStringLiteral(" (") + size + QStringLiteral(" bytes)"));
+    // A long name stops short of the button beside it.
+    FitLabel(lbFilename, btLoadRaw->x() - 8 - lbFilename->x());
+    btSaveArray->setEnabled(true);
+}
+
+void TForm1::btSaveArrayClick()
+{
+    QString path;
+    if (!FileDialogs::Execute(*sd_savearray, path))
+        return;
+
+    TkelFileStream out(NativePath(path));
+    WriteCArray(*SourceBuffer, out, ReadSaveOptions());
+    // Closing flushes the last block; a failure there is a failed save.
+    out.Close();
+    SourceBuffer->SetPosition(0);
+    log->appendPlainText(QStringLiteral("Saved file: ") + FileNameOf(path));
+}
+
+SaveOptions TForm1::ReadSaveOptions()
+{
+    SaveOptions options;
+    options.SplitLines = cbSplitLines->isChecked();
+    options.LineBreak = rbSplitLines2->isChecked()   ? TLineBreak::CR
+                        : rbSplitLines3->isChecked() ? TLineBreak::LF
+                                                     : TLineBreak::CRLF;
+    options.ValuesPerLine = Position(udLineLength);
+    options.StaticQualifier = cbStatic->isChecked();
+    options.ArrayName = edName->text().toStdString();
+    options.DataType = cbDataType->currentText().toStdString();
+    options.Align = cbAlign->isChecked();
+    options.PadFile = cbPadFile->isChecked();
+    options.PadFileBoundary = Position(udPadFileLength);
+    options.HexOutput = cbHex->isChecked();
+    options.PadNumbers = cbPad->isChecked();
+    options.PadLength = Position(udPadLength);
+    options.PadChar = rbPad1->isChecked() ? ' ' : '0';
+    return options;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DraggedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!DraggedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QString path = DraggedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    RunCommand(this, [this, &path] { LoadRawFile(path); });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (DraggedFile(drop->mimeData()).isEmpty())
+            break; // text and the like go to the box as usual
+        if (event->type() == QEvent::Drop)
+            dropEvent(drop);
+        else
+            drop->acceptProposedAction();
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}

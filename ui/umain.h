@@ -1,0 +1,111 @@
+// TForm1, the main window: the conversion options, the log, and the two
+// commands "load file" and "save file".
+#pragma once
+
+#include <memory>
+
+#include <QWidget>
+
+#include "CArrayWriter.h"
+#include "kelStreams.h"
+
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+// Labels size themselves to their caption: they keep their place and
+// height and take the caption's width, at most `maxWidth`.
+void FitLabel(QLabel* label, int maxWidth = QWIDGETSIZE_MAX);
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The option values of a save, as the controls show them now. Text typed
+    // into a number box is taken in first, so every number is within its
+    // spinner's range.
+    SaveOptions ReadSaveOptions();
+
+    // The bytes loaded last; empty before the first successful load.
+    const TkelMemoryStream& Source() const { return *SourceBuffer; }
+
+    // The components, named as their objectName. An edit box and its
+    // spinner are one QSpinBox (ud...) whose line edit is the ed... box.
+    QGroupBox* GroupBox1;
+    QLabel* lbFilename;
+    QPushButton* btLoadRaw;
+    QGroupBox* GroupBox2;
+    QCheckBox* cbSplitLines;
+    QLabel* Label2;
+    QLineEdit* edLineLength;
+    QSpinBox* udLineLength;
+    QLabel* Label3;
+    QRadioButton* rbSplitLines1;
+    QRadioButton* rbSplitLines2;
+    QRadioButton* rbSplitLines3;
+    QCheckBox* cbPad;
+    QLabel* Label4;
+    QLineEdit* edPadLength;
+    QSpinBox* udPadLength;
+    QLabel* Label5;
+    QFrame* Panel1;
+    QRadioButton* rbPad1;
+    QRadioButton* rbPad2;
+    QCheckBox* cbPadFile;
+    QLabel* Label6;
+    QLineEdit* edPadFileLength;
+    QSpinBox* udPadFileLength;
+    QLabel* Label7;
+    QGroupBox* GroupBox3;
+    QLabel* Label1;
+    QLineEdit* edName;
+    QLabel* additional;
+    QComboBox* cbDataType;
+    QCheckBox* cbHex;
+    QCheckBox* cbStatic;
+    QCheckBox* cbAlign;
+    QPushButton* btSaveArray;
+    QGroupBox* GroupBox4;
+    QPlainTextEdit* log;
+    QFileDialog* od_loadraw;
+    QFileDialog* sd_savearray;
+
+public slots:
+    // The commands. They throw on failure; the buttons run them through
+    // RunCommand, which shows the error box.
+    void btLoadRawClick();
+    void btSaveArrayClick();
+
+    // The enabling rules: each check box enables the controls of its row.
+    void cbSplitLinesClick();
+    void cbPadClick();
+    void cbPadFileClick();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateComponents(); // the layout, in umain_layout.cpp
+    void FormCreate();
+    void FormDestroy();
+
+    // Load steps after the dialog: read `path` whole into SourceBuffer and
+    // report it. A failed load throws and changes nothing.
+    void LoadRawFile(const QString& path);
+
+    std::unique_ptr<TkelMemoryStream> SourceBuffer;
+};
