@@ -96,9 +96,12 @@ public:
     // to learn whether everything reached the file.
     virtual ~TFileStream();
 
-    // Writes exactly `count` bytes.
+    // Writes exactly `count` bytes. Throws EWriteError once the stream is
+    // closed.
     void WriteBuffer(const void* data, size_t count)
     {
+        if (fd_ < 0)
+            throw EWriteError();
         if (count <= BufferSize - used_) {
             std::memcpy(buffer_.get() + used_, data, count);
             used_ += count;
@@ -112,6 +115,8 @@ public:
     // hot loops that fill the buffer directly.
     char* Reserve(size_t count)
     {
+        if (fd_ < 0)
+            throw EWriteError();
         if (count > BufferSize - used_)
             Flush();
         return buffer_.get() + used_;

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "TempDir.h"
+#include "kelStreams.h"
+
+namespace {
+
+template <typename Fn>
+std::string MessageOf(Fn&& fn)
+{
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(nothing thrown)";
+}
+
+TEST(MemoryStream, ReadsBytesUnsignedAndSigned)
+{
+    TkelMemoryStream s;
+    const uint8_t bytes[] = {0xFF, 0x80, 0x7F};
+    s.Assign(bytes, sizeof bytes);
+
+    uint8_t u = 0;
+    int8_t i = 0;
+    s.ReadByte(u);
+    EXPECT_EQ(u, 255);
+    s.SetPosition(0);
+    s.ReadShortInt(i);
+    EXPECT_EQ(i, -1);
+    s.ReadByte(u);
+    EXPECT_EQ(u, 128);
+    s.SetPosition(1);
+    s.ReadShortInt(i);
+    EXPECT_EQ(i, -128);
+    s.ReadShortInt(i);
+    EXPECT_EQ(i, 127);
+    EXPECT_EQ(s.Position(), 3);
+}
+
+TEST(MemoryStream, ReadAtTheEndFailsAndLeavesPositionAndValue)
+{
+    TkelMemoryStream s;
+    const uint8_t bytes[] = {1, 2};
+    s.Assign(bytes, sizeof bytes);
+    s.SetPosition(2);
+
+    uint8_t u = 42;
+    EXPECT_EQ(MessageOf([&] { s.ReadByte(u); }), "Stream read error");
+    int8_t i = 42;
+    EXPECT_THROW(s.ReadShortInt(i), EReadError);
+    EXPECT_EQ(u, 42);
+    EXPECT_EQ(i, 42);
+    EXPECT_EQ(s.Position(), 2);
+
+    s.Clear();
+    EXPECT_EQ(s.Size(), 0);
+    EXPECT_EQ(s.Position(), 0);
+    EXPECT_THROW(s.ReadByte(u), EReadError);
+}
+
+TEST(MemoryStream, LoadsAWholeFileAndRewinds)
+{
+    TempDir dir;
+    std::string bytes(300000, '\0');
+    for (size_t k = 0; k < bytes.size(); ++k)
+        bytes[k] = static_cast<char>(k * 7);
+    TempDir::Write(dir.File("in.bin"), bytes);
+    TempDir::Write(dir.File("empty.bin"), "");
+
+    TkelMemoryStream s;
+    s.LoadFromFile(dir.File("in.bin"));
+    ASSERT_EQ(s.Size(), static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(s.Position(), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.Memory()), bytes.size()), bytes);
+
+    s.LoadFromFile(dir.File("empty.bin"));
+    EXPECT_EQ(s.Size(), 0);
+}
+
+TEST(MemoryStream, LoadsAPipeToItsEnd)
+{
+    // More than the first block, so the stream has to grow while reading.
+    std::string bytes(1'000'003, 'x');
+    bytes.back() = 'z';
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::thread writer([&] {
+        const char* p = bytes.data();
+        size_t left = bytes.size();
+        while (left > 0) {
+            const ssize_t n = write(fds[1], p, left);
+            if (n <= 0)
+                break;
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+        close(fds[1]);
+    });
+
+    TkelMemoryStream s;
+    s.LoadFromHandle(fds[0], "-");
+    writer.join();
+    close(fds[0]);
+    ASSERT_EQ(s.Size(), static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(s.Memory()[bytes.size() - 1], 'z');
+}
+
+TEST(MemoryStream, LoadFailuresNameThePathAndKeepTheOldContent)
+{
+    TempDir dir;
+    TkelMemoryStream s;
+    const uint8_t old[] = {9, 8, 7};
+    s.Assign(old, sizeof old);
+    s.SetPosition(1);
+
+    const std::string missing = dir.File("missing.bin");
+    EXPECT_EQ(MessageOf([&] { s.LoadFromFile(missing); }), "Cannot open file " + missing);
+
+    const std::string folder = dir.File("folder");
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(MessageOf([&] { s.LoadFromFile(folder); }), "Cannot open file " + folder);
+
+    // Sparse: one byte over the limit costs no disk, and must be refused
+    // before any memory is taken for it.
+    const std::string huge = dir.File("huge.bin");
+    TempDir::Write(huge, "");
+    std::filesystem::resize_file(huge, uint64_t{1} << 31);
+    EXPECT_EQ(MessageOf([&] { s.LoadFromFile(huge); }), "Out of memory while expanding memory stream");
+
+    if (geteuid() != 0) { // root reads whatever the mode says
+        const std::string locked = dir.File("locked.bin");
+        TempDir::Write(locked, "secret");
+        chmod(locked.c_str(), 0);
+        EXPECT_EQ(MessageOf([&] { s.LoadFromFile(locked); }), "Cannot open file " + locked);
+    }
+
+    ASSERT_EQ(s.Size(), 3);
+    EXPECT_EQ(s.Memory()[0], 9);
+    EXPECT_EQ(s.Position(), 1);
+}
+
+TEST(FileStream, CreatesOrTruncatesAndWritesStringsUpToNul)
+{
+    TempDir dir;
+    const std::string path = dir.File("out.c");
+    TempDir::Write(path, "old content that must go");
+    {
+        TkelFileStream out(path);
+        EXPECT_EQ(TempDir::Read(path), ""); // emptied before anything is written
+        out.WriteString("");
+        out.WriteString("abc");
+        out.WriteString(std::string("de\0fg", 5));
+        out.WriteString(std::string("\0xyz", 4));
+        out.WriteString("\xff\t");
+        out.Close();
+    }
+    EXPECT_EQ(TempDir::Read(path), "abcde\xff\t");
+}
+
+TEST(FileStream, DestructorFlushesWhatWasWritten)
+{
+    TempDir dir;
+    const std::string path = dir.File("out.c");
+    {
+        TkelFileStream out(path);
+        out.WriteString("kept");
+    }
+    EXPECT_EQ(TempDir::Read(path), "kept");
+}
+
+TEST(FileStream, CreateFailureNamesThePathAsPassed)
+{
+    TempDir dir;
+    const std::string path = dir.File("no/such/dir/out.c");
+    EXPECT_EQ(MessageOf([&] { TkelFileStream out(path); }), "Cannot create file " + path);
+    EXPECT_EQ(MessageOf([&] { TkelFileStream out(dir.File("")); }), "Cannot create file " + dir.File(""));
+}
+
+TEST(FileStream, FullDiskFailsAtTheFlushOfCloseAndEndsClosed)
+{
+    TkelFileStream out("/dev/full");
+    out.WriteString("small enough to stay in the buffer");
+    EXPECT_EQ(MessageOf([&] { out.Close(); }), "Stream write error");
+    EXPECT_FALSE(out.IsOpen());
+    EXPECT_NO_THROW(out.Close());
+    EXPECT_THROW(out.WriteBuffer("x", 1), EWriteError); // nothing is written after a failure
+}
+
+TEST(FileStream, FullDiskFailsDuringALargeWrite)
+{
+    TkelFileStream out("/dev/full");
+    const std::string big(TFileStream::BufferSize * 2, 'x');
+    EXPECT_THROW(out.WriteBuffer(big.data(), big.size()), EWriteError);
+    EXPECT_FALSE(out.IsOpen());
+}
+
+// A file size limit makes write() fail part-way on an ordinary file, so the
+// text before the failure can be checked, and then the same path saved again.
+TEST(FileStream, PartialWriteKeepsWhatWasWrittenAndThePathStaysUsable)
+{
+    TempDir dir;
+    const std::string path = dir.File("out.c");
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    std::string message;
+    {
+        TkelFileStream out(path);
+        const std::string text(5000, 'a');
+        out.WriteString(text);
+        message = MessageOf([&] { out.Close(); });
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(message, "Stream write error");
+    EXPECT_EQ(TempDir::Read(path), std::string(1000, 'a'));
+
+    TkelFileStream again(path);
+    again.WriteString("fresh");
+    again.Close();
+    EXPECT_EQ(TempDir::Read(path), "fresh");
+}
+
+TEST(FileStream, AdoptedHandleIsWrittenButNotClosed)
+{
+    TempDir dir;
+    const std::string path = dir.File("adopted.txt");
+    TempDir::Write(path, "head:");
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    {
+        TkelFileStream out(TFileStream::AdoptHandle{}, fd);
+        out.WriteString("tail");
+        out.Close();
+    }
+    EXPECT_EQ(write(fd, "!", 1), 1); // still open
+    close(fd);
+    EXPECT_EQ(TempDir::Read(path), "head:tail!");
+}
+
+} // namespace
