@@ -74,4 +74,13 @@ BENCHMARK(Defaults)->Unit(benchmark::kMillisecond);
 BENCHMARK(Hex)->Unit(benchmark::kMillisecond);
 BENCHMARK(SignedPaddedOneLine)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    Source(); // make the input before anything is timed
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
