@@ -1,6 +1,6 @@
 #include "FileDialogs.h"
 
-#include <optional>
+#include <utility>
 
 #include <QFileDialog>
 
@@ -35,9 +35,9 @@ bool Execute(QFileDialog& dialog, QString& path)
     return true;
 }
 
-void SetNextFileName(const QString& name)
+void SetNextFileName(std::optional<QString> name)
 {
-    NextFileName() = name;
+    NextFileName() = std::move(name);
 }
 
 } // namespace FileDialogs

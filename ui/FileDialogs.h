@@ -1,6 +1,8 @@
 // Running the window's open and save dialogs, with a seam for tests.
 #pragma once
 
+#include <optional>
+
 #include <QString>
 
 class QFileDialog;
@@ -15,6 +17,7 @@ bool Execute(QFileDialog& dialog, QString& path);
 // For tests: the next Execute does not show its dialog but behaves as if
 // the user had typed `name` and accepted; an empty name behaves as Cancel.
 // The name passes through the dialog, so its default suffix applies.
-void SetNextFileName(const QString& name);
+// std::nullopt withdraws a name that no dialog has taken yet.
+void SetNextFileName(std::optional<QString> name);
 
 } // namespace FileDialogs

@@ -1,0 +1,90 @@
+// Helpers shared by the window tests: temporary files, the log's lines, the
+// text the core writes, and a recorder for error boxes.
+#pragma once
+
+#include <QFile>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "CArrayWriter.h"
+#include "ErrorBox.h"
+#include "umain.h"
+
+namespace UiTest {
+
+inline QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<cannot read " + path.toUtf8() + ">";
+    return file.readAll();
+}
+
+inline QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+inline QStringList LogLines(const TForm1& form)
+{
+    return form.log->toPlainText().split(QLatin1Char('\n'));
+}
+
+inline QByteArray Bytes(const TkelMemoryStream& stream)
+{
+    return QByteArray(reinterpret_cast<const char*>(stream.Memory()), stream.Size());
+}
+
+// What the core writes for `data` with `options`: the reference the window's
+// saves are held against.
+inline QByteArray CoreOutput(const QTemporaryDir& dir, const QByteArray& data,
+                             const SaveOptions& options)
+{
+    TkelMemoryStream source;
+    source.Assign(data.constData(), data.size());
+    const QString path = dir.filePath(QStringLiteral("reference.out"));
+    {
+        TkelFileStream out(QFile::encodeName(path).toStdString());
+        WriteCArray(source, out, options);
+        out.Close();
+    }
+    const QByteArray text = ReadAll(path);
+    QFile::remove(path);
+    return text;
+}
+
+// Collects the error boxes shown while it lives, instead of showing them.
+class ErrorBoxRecorder {
+public:
+    struct Box {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        Qt::WindowModality modality;
+        QWidget* parent;
+    };
+
+    ErrorBoxRecorder()
+    {
+        ErrorBox::SetInterceptor([this](QMessageBox& box) {
+            boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons(),
+                             box.windowModality(), box.parentWidget()});
+        });
+    }
+    ~ErrorBoxRecorder() { ErrorBox::SetInterceptor(nullptr); }
+    ErrorBoxRecorder(const ErrorBoxRecorder&) = delete;
+    ErrorBoxRecorder& operator=(const ErrorBoxRecorder&) = delete;
+
+    std::vector<Box> boxes;
+};
+
+} // namespace UiTest

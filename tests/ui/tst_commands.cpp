@@ -1,0 +1,463 @@
+// The load and save commands driven through the window's buttons, with the
+// dialogs and the error box replaced by their test seams; dropping files.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QUrl>
+
+#include "FileDialogs.h"
+#include "UiTestSupport.h"
+#include "umain.h"
+
+using UiTest::ErrorBoxRecorder;
+using UiTest::LogLines;
+
+namespace {
+
+// The bytes of the worked examples: 0x00, 0x7F, 0x80, 0xFF, 0x10.
+const QByteArray Sample("\x00\x7F\x80\xFF\x10", 5);
+
+// One way of setting the options in the window, with the options a save
+// must then pass to the writer.
+struct OptionCase {
+    const char* name;
+    std::function<void(TForm1&)> set;
+    SaveOptions expected;
+};
+
+SaveOptions With(std::function<void(SaveOptions&)> change)
+{
+    SaveOptions options;
+    change(options);
+    return options;
+}
+
+void TypeInto(QWidget* box, const QString& text)
+{
+    QLineEdit* edit = qobject_cast<QLineEdit*>(box);
+    if (!edit)
+        edit = box->findChild<QLineEdit*>();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+const std::vector<OptionCase>& OptionCases()
+{
+    static const std::vector<OptionCase> cases = {
+        {"defaults", [](TForm1&) {}, SaveOptions{}},
+        {"every option changed, decimal",
+         [](TForm1& f) {
+             f.rbSplitLines3->click();
+             TypeInto(f.udLineLength, "2");
+             f.cbPad->click();
+             TypeInto(f.udPadLength, "5");
+             f.rbPad1->click();
+             f.cbPadFile->click();
+             TypeInto(f.udPadFileLength, "8");
+             TypeInto(f.edName, " blob data ");
+             TypeInto(f.cbDataType, "char");
+             f.cbStatic->click();
+             f.cbAlign->click();
+         },
+         With([](SaveOptions& o) {
+             o.LineBreak = TLineBreak::LF;
+             o.ValuesPerLine = 2;
+             o.PadNumbers = true;
+             o.PadLength = 5;
+             o.PadChar = ' ';
+             o.PadFile = true;
+             o.PadFileBoundary = 8;
+             o.ArrayName = " blob data ";
+             o.DataType = "char";
+             o.StaticQualifier = true;
+             o.Align = true;
+         })},
+        {"every option changed, hex",
+         [](TForm1& f) {
+             f.rbSplitLines2->click();
+             TypeInto(f.udLineLength, "3");
+             f.cbPad->click();
+             f.cbPadFile->click();
+             TypeInto(f.udPadFileLength, "16");
+             TypeInto(f.edName, "");
+             f.cbDataType->setCurrentIndex(1);
+             f.cbHex->click();
+             f.cbStatic->click();
+             f.cbAlign->click();
+         },
+         With([](SaveOptions& o) {
+             o.LineBreak = TLineBreak::CR;
+             o.ValuesPerLine = 3;
+             o.PadNumbers = true;
+             o.PadFile = true;
+             o.PadFileBoundary = 16;
+             o.ArrayName = "";
+             o.DataType = "char";
+             o.HexOutput = true;
+             o.StaticQualifier = true;
+             o.Align = true;
+         })},
+        {"one line",
+         [](TForm1& f) {
+             f.cbSplitLines->click();
+             f.rbSplitLines2->click(); // disabled: has no effect
+         },
+         With([](SaveOptions& o) { o.SplitLines = false; })},
+        // Values left in rows whose check box is unchecked change nothing.
+        {"unchecked rows",
+         [](TForm1& f) {
+             f.cbPad->click();
+             TypeInto(f.udPadLength, "9");
+             f.rbPad1->click();
+             f.cbPad->click();
+             f.cbPadFile->click();
+             TypeInto(f.udPadFileLength, "16");
+             f.cbPadFile->click();
+         },
+         With([](SaveOptions& o) {
+             o.PadLength = 9;
+             o.PadChar = ' ';
+             o.PadFileBoundary = 16;
+         })},
+    };
+    return cases;
+}
+
+} // namespace
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir.isValid());
+        form = std::make_unique<TForm1>();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        samplePath = UiTest::WriteFile(dir, QStringLiteral("sample.bin"), Sample);
+    }
+    void cleanup()
+    {
+        form.reset();
+        FileDialogs::SetNextFileName(std::nullopt); // a name a failed test left
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+    }
+
+    void load_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("5 bytes") << Sample << "five.bin";
+        QTest::newRow("0 bytes") << QByteArray() << "empty";
+        QTest::newRow("1000 bytes") << QByteArray(1000, 'x') << "name with spaces.dat";
+    }
+    void load()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, name);
+        const QString path = UiTest::WriteFile(dir, name, content);
+        ErrorBoxRecorder errors;
+
+        Load(path);
+
+        const QString size = QString::number(content.size());
+        QCOMPARE(LogLines(*form),
+                 (QStringList{"Loaded: " + path, "Size: " + size + " bytes"}));
+        QCOMPARE(form->lbFilename->text(), name + " (" + size + " bytes)");
+        QVERIFY(form->lbFilename->width() >= form->lbFilename->sizeHint().width());
+        QVERIFY(form->btSaveArray->isEnabled());
+        QCOMPARE(UiTest::Bytes(form->Source()), content);
+        QCOMPARE(form->Source().Position(), 0);
+        QVERIFY(errors.boxes.empty());
+    }
+
+    void longNameStopsAtButton()
+    {
+        Load(UiTest::WriteFile(dir, QString(120, QLatin1Char('n')), Sample));
+        QVERIFY(form->lbFilename->text().endsWith(QStringLiteral(" (5 bytes)")));
+        QVERIFY(form->lbFilename->x() + form->lbFilename->width() < form->btLoadRaw->x());
+    }
+
+    void secondLoadRestartsLog()
+    {
+        Load(samplePath);
+        Save(dir.filePath("a.c"));
+        const QString second = UiTest::WriteFile(dir, "second.bin", "xyz");
+        Load(second);
+        QCOMPARE(LogLines(*form), (QStringList{"Loaded: " + second, "Size: 3 bytes"}));
+        QCOMPARE(form->lbFilename->text(), QStringLiteral("second.bin (3 bytes)"));
+        QCOMPARE(UiTest::Bytes(form->Source()), QByteArray("xyz"));
+    }
+
+    void save_data()
+    {
+        QTest::addColumn<int>("index");
+        for (size_t i = 0; i < OptionCases().size(); ++i)
+            QTest::newRow(OptionCases()[i].name) << int(i);
+    }
+    void save()
+    {
+        QFETCH(int, index);
+        const OptionCase& c = OptionCases()[size_t(index)];
+        ErrorBoxRecorder errors;
+        Load(samplePath);
+        c.set(*form);
+
+        const QString out = dir.filePath(QStringLiteral("out.c"));
+        Save(out);
+
+        QVERIFY(errors.boxes.empty());
+        QCOMPARE(UiTest::ReadAll(out), UiTest::CoreOutput(dir, Sample, c.expected));
+        QCOMPARE(LogLines(*form).last(), QStringLiteral("Saved file: out.c"));
+        QCOMPARE(form->Source().Position(), 0);
+        QCOMPARE(UiTest::Bytes(form->Source()), Sample);
+    }
+
+    // The text itself, for the defaults and for an empty file, so the
+    // comparison above is not only against the writer.
+    void savedText_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("5 bytes") << Sample
+                                 << QByteArray("unsigned char tarnwick[] = {\r\n0,127,128,255,16};\r\n");
+        QTest::newRow("0 bytes") << QByteArray() << QByteArray("unsigned char tarnwick[] = {\r\n};\r\n");
+    }
+    void savedText()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, text);
+        Load(UiTest::WriteFile(dir, "in.bin", content));
+        Save(dir.filePath("out.c"));
+        QCOMPARE(UiTest::ReadAll(dir.filePath("out.c")), text);
+    }
+
+    void twoSavesInARow()
+    {
+        Load(samplePath);
+        Save(dir.filePath("first.c"));
+        form->cbHex->click();
+        // Typed without an extension: the dialog adds ".c".
+        Save(dir.filePath("second"));
+
+        QCOMPARE(UiTest::ReadAll(dir.filePath("first.c")), UiTest::CoreOutput(dir, Sample, {}));
+        QCOMPARE(UiTest::ReadAll(dir.filePath("second.c")),
+                 UiTest::CoreOutput(dir, Sample, With([](SaveOptions& o) { o.HexOutput = true; })));
+        QCOMPARE(LogLines(*form), (QStringList{"Loaded: " + samplePath, "Size: 5 bytes",
+                                               "Saved file: first.c", "Saved file: second.c"}));
+    }
+
+    void saveReplacesExistingFile()
+    {
+        const QString out = UiTest::WriteFile(dir, "out.c", QByteArray(4096, 'z'));
+        Load(samplePath);
+        Save(out);
+        QCOMPARE(UiTest::ReadAll(out), UiTest::CoreOutput(dir, Sample, {}));
+    }
+
+    void cancelChangesNothing_data()
+    {
+        QTest::addColumn<bool>("loadFirst");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("load, nothing loaded") << false << "load";
+        QTest::newRow("load, after a load") << true << "load";
+        QTest::newRow("save") << true << "save";
+    }
+    void cancelChangesNothing()
+    {
+        QFETCH(bool, loadFirst);
+        QFETCH(QString, command);
+        ErrorBoxRecorder errors;
+        if (loadFirst)
+            Load(samplePath);
+        const QString log = form->log->toPlainText();
+        const QString label = form->lbFilename->text();
+        const bool saveEnabled = form->btSaveArray->isEnabled();
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+
+        FileDialogs::SetNextFileName(QString()); // the user cancels
+        (command == QLatin1String("load") ? form->btLoadRaw : form->btSaveArray)->click();
+
+        QCOMPARE(form->log->toPlainText(), log);
+        QCOMPARE(form->lbFilename->text(), label);
+        QCOMPARE(form->btSaveArray->isEnabled(), saveEnabled);
+        QCOMPARE(UiTest::Bytes(form->Source()), loadFirst ? Sample : QByteArray());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), files);
+        QVERIFY(errors.boxes.empty());
+    }
+
+    // A failure ends the command and shows one error box; the window keeps
+    // what it showed, and a failed save logs no "Saved file: " line.
+    void errorBox_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("file"); // below the temporary directory
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing input") << "load" << "missing.bin" << "Cannot open file %1.";
+        QTest::newRow("directory as input") << "load" << "" << "Cannot open file %1.";
+        QTest::newRow("output in a missing directory")
+            << "save" << "no/such/dir/out.c" << "Cannot create file %1.";
+        QTest::newRow("output to a full device") << "save" << "full.c" << "Stream write error.";
+        QTest::newRow("dropped missing file") << "drop" << "gone.bin" << "Cannot open file %1.";
+    }
+    void errorBox()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), dir.filePath("full.c")));
+        const QString path = file.isEmpty() ? dir.path() : dir.filePath(file);
+        Load(samplePath);
+        const QString log = form->log->toPlainText();
+        const QString label = form->lbFilename->text();
+
+        ErrorBoxRecorder errors;
+        if (command == QLatin1String("load")) {
+            FileDialogs::SetNextFileName(path);
+            form->btLoadRaw->click();
+        } else if (command == QLatin1String("save")) {
+            FileDialogs::SetNextFileName(path);
+            form->btSaveArray->click();
+        } else {
+            Drop(form.get(), {QUrl::fromLocalFile(path)});
+        }
+
+        QCOMPARE(errors.boxes.size(), size_t(1));
+        const ErrorBoxRecorder::Box& box = errors.boxes.front();
+        QCOMPARE(box.text, message.contains(QLatin1String("%1")) ? message.arg(path) : message);
+        QCOMPARE(box.title, QStringLiteral("Tessaloom"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box.modality, Qt::ApplicationModal);
+        QCOMPARE(box.parent, form.get());
+
+        QCOMPARE(form->log->toPlainText(), log);
+        QCOMPARE(form->lbFilename->text(), label);
+        QVERIFY(form->btSaveArray->isEnabled());
+        QVERIFY(!QFileInfo::exists(dir.filePath("no")));
+    }
+
+    // A load that fails keeps the file loaded before it, so a save after it
+    // still writes that file's values.
+    void failedLoadKeepsPreviousFile()
+    {
+        ErrorBoxRecorder errors;
+        Load(samplePath);
+        const QString log = form->log->toPlainText();
+
+        FileDialogs::SetNextFileName(dir.filePath("missing.bin"));
+        form->btLoadRaw->click();
+        QCOMPARE(errors.boxes.size(), size_t(1));
+
+        QCOMPARE(UiTest::Bytes(form->Source()), Sample);
+        QCOMPARE(form->log->toPlainText(), log);
+        QCOMPARE(form->lbFilename->text(), QStringLiteral("sample.bin (5 bytes)"));
+        QVERIFY(form->btSaveArray->isEnabled());
+        Save(dir.filePath("out.c"));
+        QCOMPARE(UiTest::ReadAll(dir.filePath("out.c")), UiTest::CoreOutput(dir, Sample, {}));
+        QCOMPARE(errors.boxes.size(), size_t(1));
+    }
+
+    // A file dropped on the window, also over a box that takes dropped
+    // text, loads as the load command does.
+    void dropLoads_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("window") << "Form1";
+        QTest::newRow("group box") << "GroupBox2";
+        QTest::newRow("log") << "log";
+        QTest::newRow("name box") << "edName";
+        QTest::newRow("type box") << "cbDataType";
+    }
+    void dropLoads()
+    {
+        QFETCH(QString, target);
+        ErrorBoxRecorder errors;
+        QWidget* widget = target == form->objectName() ? form.get() : form->findChild<QWidget*>(target);
+        if (auto* log = qobject_cast<QPlainTextEdit*>(widget))
+            widget = log->viewport();
+        if (auto* combo = qobject_cast<QComboBox*>(widget))
+            widget = combo->lineEdit();
+
+        QVERIFY(Drop(widget, {QUrl::fromLocalFile(samplePath)}));
+
+        QCOMPARE(LogLines(*form), (QStringList{"Loaded: " + samplePath, "Size: 5 bytes"}));
+        QCOMPARE(form->lbFilename->text(), QStringLiteral("sample.bin (5 bytes)"));
+        QVERIFY(form->btSaveArray->isEnabled());
+        QCOMPARE(UiTest::Bytes(form->Source()), Sample);
+        QCOMPARE(form->edName->text(), QStringLiteral("tarnwick"));
+        QCOMPARE(form->cbDataType->currentText(), QStringLiteral("unsigned char"));
+        QVERIFY(errors.boxes.empty());
+    }
+
+    void dropIgnoresOtherData_data()
+    {
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile("/a"), QUrl::fromLocalFile("/b")};
+        QTest::newRow("remote file") << QList<QUrl>{QUrl("https://host.invalid/file.bin")};
+        QTest::newRow("text only") << QList<QUrl>{};
+    }
+    void dropIgnoresOtherData()
+    {
+        QFETCH(QList<QUrl>, urls);
+        ErrorBoxRecorder errors;
+        const QString log = form->log->toPlainText();
+        QVERIFY(!Drop(form.get(), urls));
+        QCOMPARE(form->log->toPlainText(), log);
+        QVERIFY(!form->btSaveArray->isEnabled());
+        QVERIFY(errors.boxes.empty());
+    }
+
+private:
+    void Load(const QString& path)
+    {
+        FileDialogs::SetNextFileName(path);
+        form->btLoadRaw->click();
+    }
+    void Save(const QString& path)
+    {
+        FileDialogs::SetNextFileName(path);
+        form->btSaveArray->click();
+    }
+
+    // Drags `urls` (or, when empty, plain text) over `target` and drops
+    // them. Returns whether the drag was accepted. As from a file manager,
+    // the URLs come as text too, which text boxes would take.
+    static bool Drop(QWidget* target, const QList<QUrl>& urls)
+    {
+        QMimeData data;
+        QStringList text;
+        for (const QUrl& url : urls)
+            text << url.toString();
+        data.setText(urls.isEmpty() ? QStringLiteral("some text") : text.join(QLatin1Char('\n')));
+        if (!urls.isEmpty())
+            data.setUrls(urls);
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return drop.isAccepted();
+    }
+
+    QTemporaryDir dir;
+    QString samplePath;
+    std::unique_ptr<TForm1> form;
+};
+
+QTEST_MAIN(CommandsTest)
+#include "tst_commands.moc"
