@@ -1,5 +1,7 @@
 #include "umain.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -79,8 +81,10 @@ TForm1::TForm1(QWidget* parent)
     CreateComponents();
     log->setPlainText(Banner.join(QLatin1Char('\n')));
 
-    connect(btLoadRaw, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { btLoadRawClick(); }); });
-    connect(btSaveArray, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { btSaveArrayClick(); }); });
+    connect(btLoadRaw, &QPushButton::clicked, this,
+            [this] { RunCommand(this, [this] { btLoadRawClick(); }); });
+    connect(btSaveArray, &QPushButton::clicked, this,
+            [this] { RunCommand(this, [this] { btSaveArrayClick(); }); });
     connect(cbSplitLines, &QCheckBox::toggled, this, &TForm1::cbSplitLinesClick);
     connect(cbPad, &QCheckBox::toggled, this, &TForm1::cbPadClick);
     connect(cbPadFile, &QCheckBox::toggled, this, &TForm1::cbPadFileClick);
@@ -113,7 +117,8 @@ void TForm1::FormDestroy()
 
 void TForm1::cbSplitLinesClick()
 {
-    SetEnabled(cbSplitLines->isChecked(), {udLineLength, rbSplitLines1, rbSplitLines2, rbSplitLines3});
+    SetEnabled(cbSplitLines->isChecked(),
+               {udLineLength, rbSplitLines1, rbSplitLines2, rbSplitLines3});
 }
 
 void TForm1::cbPadClick()
