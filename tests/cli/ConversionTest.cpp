@@ -1,5 +1,7 @@
 // What tessaloom-cli writes for each option, and where it reads and writes.
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -44,6 +46,21 @@ TEST(CliConversion, OptionsGiveTheirText)
          "unsigned char tarnwick[] = {0,127,128,255,16,0,0,0,0,0,0,0,0,0,0,0};"},
         {{"-l", "1", "--eol", "lf", "-b", "1", "-x", "--"},
          "unsigned char tarnwick[] = {\n0x00,\n0x7F,\n0x80,\n0xFF,\n0x10};\n"},
+        // Numeric options at their other limits.
+        {{"-l", "128", "-p", "1", "--no-split"}, "unsigned char tarnwick[] = {0,127,128,255,16};"},
+        {{"-p", "16", "--pad-char", "space", "-b", "16", "-l", "16", "--eol", "lf", "-t", "char"},
+         "char tarnwick[] = {\n" + std::string(15, ' ') + "0," + std::string(13, ' ') + "127," +
+             std::string(12, ' ') + "-128," + std::string(14, ' ') + "-1," + std::string(14, ' ') + "16," +
+             [] {
+                 std::string zeros;
+                 for (int k = 0; k < 11; ++k)
+                     zeros += std::string(15, ' ') + "0" + (k < 10 ? "," : "");
+                 return zeros;
+             }() + "};\n"},
+        // Names and types are written byte for byte: bytes above 127 (not
+        // UTF-8 here), tabs inside, blanks around the name trimmed.
+        {{"-n", "\t\xe9t\xe9 x\t", "-t", "my\tchar\xff", "--no-split", "-x"},
+         "my\tchar\xff \xe9t\xe9 x[] = {0x00,0x7F,0xFFFFFF80,0xFFFFFFFF,0x10};"},
     };
 
     TScratchDir dir;
@@ -102,6 +119,34 @@ TEST(CliConversion, StandardInputToStandardOutput)
         EXPECT_EQ(r.Err, "");
         EXPECT_TRUE(r.Out == fromFile.Out) << "output differs from the file's";
     }
+}
+
+// A named pipe has no size to read ahead; it is read to its end.
+TEST(CliConversion, ReadsANamedPipe)
+{
+    TScratchDir dir;
+    const std::string fifo = dir.File("in.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        if (fd < 0)
+            return;
+        const std::string bytes = std::string(200000, '\x01') + FiveBytes;
+        for (size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        ::close(fd);
+    });
+    const TProcessResult r = RunCli({"--no-split", fifo});
+    writer.join();
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    std::string expected = "unsigned char tarnwick[] = {";
+    for (int k = 0; k < 200000; ++k)
+        expected += "1,";
+    EXPECT_TRUE(r.Out == expected + "0,127,128,255,16};") << r.Out.substr(0, 100);
 }
 
 TEST(CliConversion, StandardOutputOpenedForAppendingKeepsItsContent)

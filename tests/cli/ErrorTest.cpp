@@ -1,5 +1,6 @@
 // Exit status and messages of tessaloom-cli when it cannot do its work.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -64,14 +65,26 @@ TEST(CliErrors, UsageErrorsExitTwoAndCreateNothing)
 
 TEST(CliErrors, FileErrorsExitOne)
 {
-    const TErrorCase cases[] = {
+    std::vector<TErrorCase> cases = {
         {{"missing.bin", "-o", "out.c"}, "Cannot open file missing.bin"},
+        {{".", "-o", "out.c"}, "Cannot open file ."},
+        {{"huge.bin", "-o", "out.c"}, "Out of memory while expanding memory stream"},
         {{"in.bin", "-o", "out/x.c"}, "Cannot create file out/x.c"},
         {{"in.bin", "-o", "/dev/full"}, "Stream write error"},
     };
 
     TScratchDir dir;
     dir.Write("in.bin", FiveBytes);
+    // One byte over the size limit, sparse, so it costs no disk.
+    std::filesystem::resize_file(dir.Write("huge.bin", ""), uint64_t{1} << 31);
+    if (::geteuid() != 0) { // root writes into any folder and reads any file
+        std::filesystem::create_directory(dir.File("ro"));
+        std::filesystem::permissions(dir.File("ro"), std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_exec);
+        cases.push_back({{"in.bin", "-o", "ro/x.c"}, "Cannot create file ro/x.c"});
+        ::chmod(dir.Write("locked.bin", "x").c_str(), 0);
+        cases.push_back({{"locked.bin", "-o", "out.c"}, "Cannot open file locked.bin"});
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
         const TProcessResult r = RunCli(c.Args, TProcessSetup::InDir(dir.Path()));

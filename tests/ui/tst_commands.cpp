@@ -112,6 +112,17 @@ const std::vector<OptionCase>& OptionCases()
              f.rbSplitLines2->click(); // disabled: has no effect
          },
          With([](SaveOptions& o) { o.SplitLines = false; })},
+        // Entered text goes to the file as UTF-8, tabs and all (pasted, as
+        // a key click cannot type these).
+        {"non-ASCII name and type",
+         [](TForm1& f) {
+             f.edName->setText(QStringLiteral("donn\u00e9es\tbrutes"));
+             f.cbDataType->lineEdit()->setText(QStringLiteral("\u00e9l\u00e9ment\t"));
+         },
+         With([](SaveOptions& o) {
+             o.ArrayName = "donn\xc3\xa9" "es\tbrutes";
+             o.DataType = "\xc3\xa9l\xc3\xa9" "ment\t";
+         })},
         // Values left in rows whose check box is unchecked change nothing.
         {"unchecked rows",
          [](TForm1& f) {
@@ -351,15 +362,30 @@ private slots:
 
     // A load that fails keeps the file loaded before it, so a save after it
     // still writes that file's values.
+    void failedLoadKeepsPreviousFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << "missing.bin" << "Cannot open file %1.";
+        QTest::newRow("over the size limit") << "huge.bin" << "Out of memory while expanding memory stream.";
+    }
     void failedLoadKeepsPreviousFile()
     {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        // One byte over the limit, sparse, so it costs no disk.
+        QFile huge(dir.filePath("huge.bin"));
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 31));
+        huge.close();
+
         ErrorBoxRecorder errors;
         Load(samplePath);
         const QString log = form->log->toPlainText();
 
-        FileDialogs::SetNextFileName(dir.filePath("missing.bin"));
+        FileDialogs::SetNextFileName(dir.filePath(file));
         form->btLoadRaw->click();
         QCOMPARE(errors.boxes.size(), size_t(1));
+        QCOMPARE(errors.boxes.front().text, message.contains(QLatin1String("%1")) ? message.arg(dir.filePath(file)) : message);
 
         QCOMPARE(UiTest::Bytes(form->Source()), Sample);
         QCOMPARE(form->log->toPlainText(), log);
