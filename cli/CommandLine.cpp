@@ -10,14 +10,14 @@ enum class TOptionId {
     PadNumbers, PadChar, PadFile, Help, Version,
 };
 
-struct TOptionSpec {
+struct TOptionDef {
     TOptionId Id;
     char ShortName; // 0 when the option has only a long name
     std::string_view LongName;
     bool TakesValue;
 };
 
-constexpr TOptionSpec OptionSpecs[] = {
+constexpr TOptionDef OptionDefs[] = {
     {TOptionId::Output, 'o', "output", true},
     {TOptionId::NoSplit, 0, "no-split", false},
     {TOptionId::LineLength, 'l', "line-length", true},
@@ -34,19 +34,19 @@ constexpr TOptionSpec OptionSpecs[] = {
     {TOptionId::Version, 0, "version", false},
 };
 
-const TOptionSpec* FindLong(std::string_view name)
+const TOptionDef* FindLong(std::string_view name)
 {
-    for (const auto& spec : OptionSpecs)
-        if (spec.LongName == name)
-            return &spec;
+    for (const auto& def : OptionDefs)
+        if (def.LongName == name)
+            return &def;
     return nullptr;
 }
 
-const TOptionSpec* FindShort(char name)
+const TOptionDef* FindShort(char name)
 {
-    for (const auto& spec : OptionSpecs)
-        if (spec.ShortName != 0 && spec.ShortName == name)
-            return &spec;
+    for (const auto& def : OptionDefs)
+        if (def.ShortName != 0 && def.ShortName == name)
+            return &def;
     return nullptr;
 }
 
@@ -149,7 +149,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
             continue;
         }
 
-        const TOptionSpec* spec = nullptr;
+        const TOptionDef* def = nullptr;
         std::string shownName = arg;
         std::string value;
         bool valueAttached = false;
@@ -160,22 +160,22 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
                 value = arg.substr(eq + 1);
                 valueAttached = true;
             }
-            spec = FindLong(std::string_view(shownName).substr(2));
+            def = FindLong(std::string_view(shownName).substr(2));
         } else if (arg.size() == 2) {
-            spec = FindShort(arg[1]);
+            def = FindShort(arg[1]);
         }
-        if (spec == nullptr)
+        if (def == nullptr)
             throw EUsageError("unknown option '" + shownName + "'");
 
-        if (spec->TakesValue && !valueAttached) {
+        if (def->TakesValue && !valueAttached) {
             if (i + 1 == args.size())
                 throw EUsageError("option '" + shownName + "' needs a value");
             value = args[++i];
-        } else if (!spec->TakesValue && valueAttached) {
+        } else if (!def->TakesValue && valueAttached) {
             throw EUsageError("option '" + shownName + "' takes no value");
         }
 
-        Apply(line, spec->Id, shownName, value);
+        Apply(line, def->Id, shownName, value);
         if (line.Action != TCliAction::Convert)
             return line;
     }
