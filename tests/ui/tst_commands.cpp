@@ -50,6 +50,12 @@ void TypeInto(QWidget* box, const QString& text)
     QTest::keyClicks(edit, text);
 }
 
+// An expected error message, with the path filled in where it names one.
+QString WithPath(const QString& message, const QString& path)
+{
+    return message.contains(QLatin1String("%1")) ? message.arg(path) : message;
+}
+
 const std::vector<OptionCase>& OptionCases()
 {
     static const std::vector<OptionCase> cases = {
@@ -347,7 +353,7 @@ private slots:
 
         QCOMPARE(errors.boxes.size(), size_t(1));
         const ErrorBoxRecorder::Box& box = errors.boxes.front();
-        QCOMPARE(box.text, message.contains(QLatin1String("%1")) ? message.arg(path) : message);
+        QCOMPARE(box.text, WithPath(message, path));
         QCOMPARE(box.title, QStringLiteral("Tessaloom"));
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
@@ -385,7 +391,7 @@ private slots:
         FileDialogs::SetNextFileName(dir.filePath(file));
         form->btLoadRaw->click();
         QCOMPARE(errors.boxes.size(), size_t(1));
-        QCOMPARE(errors.boxes.front().text, message.contains(QLatin1String("%1")) ? message.arg(dir.filePath(file)) : message);
+        QCOMPARE(errors.boxes.front().text, WithPath(message, dir.filePath(file)));
 
         QCOMPARE(UiTest::Bytes(form->Source()), Sample);
         QCOMPARE(form->log->toPlainText(), log);
