@@ -6,7 +6,7 @@
 namespace {
 
 enum class TOptionId {
-    Output, NoSplit, LineLength, Eol, Name, Type, Hex, Static, Align,
+    Output, NoSplit, LineLength, Eol, Name, Type, Hex, Static, Const, Align,
     PadNumbers, PadChar, PadFile, Help, Version,
 };
 
@@ -26,6 +26,7 @@ constexpr TOptionDef OptionDefs[] = {
     {TOptionId::Type, 't', "type", true},
     {TOptionId::Hex, 'x', "hex", false},
     {TOptionId::Static, 's', "static", false},
+    {TOptionId::Const, 0, "const", false},
     {TOptionId::Align, 'a', "align", false},
     {TOptionId::PadNumbers, 'p', "pad-numbers", true},
     {TOptionId::PadChar, 0, "pad-char", true},
@@ -108,6 +109,7 @@ void Apply(TCommandLine& line, TOptionId id, const std::string& shownName, const
     case TOptionId::Type: o.DataType = value; break;
     case TOptionId::Hex: o.HexOutput = true; break;
     case TOptionId::Static: o.StaticQualifier = true; break;
+    case TOptionId::Const: o.ConstQualifier = true; break;
     case TOptionId::Align: o.Align = true; break;
     case TOptionId::PadNumbers:
         o.PadNumbers = true;

@@ -18,6 +18,8 @@ Options:
                           "unsigned char"); any other type gives signed values
   -x, --hex               hexadecimal values (default decimal)
   -s, --static            add the static qualifier
+      --const             add the const qualifier (after static); the values
+                          stay as --type makes them
   -a, --align             add __attribute__ ((aligned (8)))
   -p, --pad-numbers N     left-pad decimal values to width N, 1..16
       --pad-char zero|space

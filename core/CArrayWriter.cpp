@@ -31,6 +31,28 @@ int64_t ValueCount(int64_t size, const SaveOptions& options) noexcept
     return rest == 0 ? size : size + (boundary - rest);
 }
 
+std::string DeclaredName(const SaveOptions& options)
+{
+    std::string name = Trim(options.ArrayName);
+    return name.empty() ? std::string(DefaultArrayName) : name;
+}
+
+void WriteDeclarator(TkelFileStream& out, const SaveOptions& options, std::string_view bound)
+{
+    if (options.StaticQualifier)
+        out.WriteString("static ");
+    if (options.ConstQualifier)
+        out.WriteString("const ");
+    out.WriteString(options.DataType);
+    out.WriteString(" ");
+    out.WriteString(DeclaredName(options));
+    out.WriteString("[");
+    out.WriteString(std::string(bound));
+    out.WriteString("] ");
+    if (options.Align)
+        out.WriteString("__attribute__ ((aligned (8))) ");
+}
+
 namespace {
 
 void CheckRange(bool used, int value, int min, int max, const char* what)
@@ -99,17 +121,7 @@ void WriteCArray(TkelMemoryStream& source, TkelFileStream& out, const SaveOption
     const int64_t size = source.Size();
     const std::string eol = options.SplitLines ? std::string(LineBreakText(options.LineBreak)) : "";
 
-    if (options.StaticQualifier)
-        out.WriteString("static ");
-    std::string name = Trim(options.ArrayName);
-    if (name.empty())
-        name = DefaultArrayName;
-    out.WriteString(options.DataType);
-    out.WriteString(" ");
-    out.WriteString(name);
-    out.WriteString("[] ");
-    if (options.Align)
-        out.WriteString("__attribute__ ((aligned (8))) ");
+    WriteDeclarator(out, options, "");
     out.WriteString("= {");
     out.WriteString(eol);
 

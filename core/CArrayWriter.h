@@ -19,6 +19,7 @@ struct SaveOptions {
     TLineBreak LineBreak = TLineBreak::CRLF;
     int16_t ValuesPerLine = 16; // 1..128, used when SplitLines
     bool StaticQualifier = false;
+    bool ConstQualifier = false; // "const " after "static "; the window never sets it
     std::string ArrayName = "tarnwick";
     std::string DataType = "unsigned char";
     bool Align = false;
@@ -43,6 +44,15 @@ class EOptionError : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;
 };
+
+// The array's name as written: ArrayName without leading and trailing
+// blanks and control characters, or DefaultArrayName when nothing is left.
+std::string DeclaredName(const SaveOptions& options);
+
+// Writes the declaration up to its initializer:
+// "[static ][const ]<type> <name>[<bound>] [__attribute__ ((aligned (8))) ]".
+// `bound` is empty for an array sized by its initializer.
+void WriteDeclarator(TkelFileStream& out, const SaveOptions& options, std::string_view bound);
 
 // How many values the array holds for `size` bytes: the size itself, or, with
 // PadFile, the size rounded up to the next multiple of the boundary.

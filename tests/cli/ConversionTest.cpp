@@ -32,6 +32,9 @@ TEST(CliConversion, OptionsGiveTheirText)
         {{"--type", "char", "--line-length", "2", "--eol", "lf", "--static", "--align",
           "--pad-file", "4", "--hex"},
          ExampleTwo},
+        // const follows static and leaves the signedness to the type.
+        {{"--const", "--static", "--no-split"},
+         "static const unsigned char tarnwick[] = {0,127,128,255,16};"},
         // Zero-filled padding is kept as written, octal-looking or not.
         {{"-t", "char", "-p", "3", "--no-split"}, "char tarnwick[] = {000,127,-128,0-1,016};"},
         {{"--pad-numbers", "4", "--pad-char", "space", "--eol", "cr", "-n", " my data\t"},

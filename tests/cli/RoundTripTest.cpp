@@ -52,6 +52,7 @@ TEST(CliRoundTrip, CompiledArrayHoldsTheInputBytes)
         {{"--no-split", "-x"}},
         {{"-t", "char", "--no-split"}},
         {{"-s", "-a", "-n", "blob", "--eol", "lf", "-l", "128"}, "blob"},
+        {{"--const", "-s", "-x"}},
     };
 
     TScratchDir dir;
