@@ -7,7 +7,7 @@ namespace {
 
 enum class TOptionId {
     Output, NoSplit, LineLength, Eol, Name, Type, Hex, Static, Const, Align,
-    PadNumbers, PadChar, PadFile, Help, Version,
+    PadNumbers, PadChar, PadFile, Header, Help, Version,
 };
 
 struct TOptionDef {
@@ -31,6 +31,7 @@ constexpr TOptionDef OptionDefs[] = {
     {TOptionId::PadNumbers, 'p', "pad-numbers", true},
     {TOptionId::PadChar, 0, "pad-char", true},
     {TOptionId::PadFile, 'b', "pad-file", true},
+    {TOptionId::Header, 0, "header", true},
     {TOptionId::Help, 'h', "help", false},
     {TOptionId::Version, 0, "version", false},
 };
@@ -120,6 +121,11 @@ void Apply(TCommandLine& line, TOptionId id, const std::string& shownName, const
         o.PadFile = true;
         o.PadFileBoundary = ParseNumber(shownName, value, MinPadFileBoundary, MaxPadFileBoundary);
         break;
+    case TOptionId::Header:
+        if (value.empty() || value == StandardStreamPath)
+            throw EUsageError("option '" + shownName + "' needs a file name, not '" + value + "'");
+        line.Header = value;
+        break;
     case TOptionId::Help: line.Action = TCliAction::Help; break;
     case TOptionId::Version: line.Action = TCliAction::Version; break;
     }
@@ -184,5 +190,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
 
     if (!haveInput)
         throw EUsageError("no INPUT file given");
+    if (!line.Header.empty()) {
+        // A static array cannot be declared in another file.
+        if (line.Options.StaticQualifier)
+            throw EUsageError("option '--header' cannot be used with '--static'");
+        if (line.Header == line.Output)
+            throw EUsageError("option '--header' names the output file '" + line.Header + "'");
+    }
     return line;
 }

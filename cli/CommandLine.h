@@ -20,6 +20,7 @@ struct TCommandLine {
     TCliAction Action = TCliAction::Convert;
     std::string Input;       // "-" is standard input
     std::string Output = "-"; // "-" is standard output
+    std::string Header;       // the header to write as well; empty for none
     SaveOptions Options;
 };
 
@@ -28,5 +29,6 @@ inline constexpr const char* StandardStreamPath = "-";
 
 // Reads the arguments after the program name. `--help` and `--version` end
 // the reading where they stand. Throws EUsageError on an unknown option, a
-// missing or bad value, a missing INPUT or an extra argument.
+// missing or bad value, a missing INPUT, an extra argument, or --header
+// together with --static or naming the output file.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);

@@ -25,6 +25,9 @@ Options:
       --pad-char zero|space
                           the fill for --pad-numbers (default zero)
   -b, --pad-file N        add zero values up to a multiple of N, 1..16
+      --header FILE       also write a C header declaring the array with its
+                          length, for C and C++; its lines end with the
+                          --eol break, also with --no-split; not with --static
   -h, --help              show this text and exit
       --version           show the version and exit
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CArrayWriter.h"
+#include "CHeaderWriter.h"
 #include "CommandLine.h"
 #include "Usage.h"
 #include "kelStreams.h"
@@ -39,17 +40,29 @@ void WriteToStdout(const std::string& text)
 
 void Convert(const TCommandLine& line)
 {
-    // The input is read whole before the output is created, so a missing
-    // input leaves no empty output file behind, and INPUT may equal FILE.
+    // The input is read whole before the output and the header are created,
+    // so a missing input leaves no empty file behind, and INPUT may equal
+    // either of them.
     TkelMemoryStream source;
     if (line.Input == StandardStreamPath)
         source.LoadFromHandle(StdinHandle, line.Input);
     else
         source.LoadFromFile(line.Input);
 
+    // Both files are created before either is written, the header first, so
+    // a header that cannot be created stops the run before the output is
+    // touched.
+    std::unique_ptr<TkelFileStream> header;
+    if (!line.Header.empty())
+        header = std::make_unique<TkelFileStream>(line.Header);
     auto out = OpenOutput(line.Output);
+
     WriteCArray(source, *out, line.Options);
     out->Close();
+    if (header) {
+        WriteCHeader(*header, line.Options, source.Size(), line.Header);
+        header->Close();
+    }
 }
 
 } // namespace

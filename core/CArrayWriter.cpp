@@ -62,13 +62,6 @@ void CheckRange(bool used, int value, int min, int max, const char* what)
                            " and " + std::to_string(max) + ", not " + std::to_string(value));
 }
 
-void CheckOptions(const SaveOptions& o)
-{
-    CheckRange(o.SplitLines, o.ValuesPerLine, MinValuesPerLine, MaxValuesPerLine, "Values per line");
-    CheckRange(o.PadFile, o.PadFileBoundary, MinPadFileBoundary, MaxPadFileBoundary, "Pad file boundary");
-    CheckRange(o.PadNumbers && !o.HexOutput, o.PadLength, MinPadLength, MaxPadLength, "Pad length");
-}
-
 // How one value is spelled in the given options.
 std::string Spell(int value, const SaveOptions& o)
 {
@@ -113,6 +106,13 @@ struct SpellingTable {
 };
 
 } // namespace
+
+void CheckOptions(const SaveOptions& o)
+{
+    CheckRange(o.SplitLines, o.ValuesPerLine, MinValuesPerLine, MaxValuesPerLine, "Values per line");
+    CheckRange(o.PadFile, o.PadFileBoundary, MinPadFileBoundary, MaxPadFileBoundary, "Pad file boundary");
+    CheckRange(o.PadNumbers && !o.HexOutput, o.PadLength, MinPadLength, MaxPadLength, "Pad length");
+}
 
 void WriteCArray(TkelMemoryStream& source, TkelFileStream& out, const SaveOptions& options)
 {

@@ -58,6 +58,9 @@ void WriteDeclarator(TkelFileStream& out, const SaveOptions& options, std::strin
 // PadFile, the size rounded up to the next multiple of the boundary.
 int64_t ValueCount(int64_t size, const SaveOptions& options) noexcept;
 
+// Throws EOptionError when a numeric option that is used is out of its range.
+void CheckOptions(const SaveOptions& options);
+
 // Writes the declaration for every byte of `source` to `out`, piece by piece.
 // Leaves `out` open and `source` positioned after its last byte. A numeric
 // option that is used and out of its range throws EOptionError before

@@ -49,6 +49,13 @@ TEST(CliErrors, UsageErrorsExitTwoAndCreateNothing)
         {{}, "no INPUT file given"},
         {{"-o", "out.c", "in.bin", "extra.bin"}, "unexpected argument 'extra.bin'"},
         {{"-o", "out.c", "--", "in.bin", "-x"}, "unexpected argument '-x'"},
+        {{"--static", "--header", "out.h", "in.bin", "-o", "out.c"},
+         "option '--header' cannot be used with '--static'"},
+        {{"--header=out.h", "in.bin", "-o", "out.c", "-s"}, "option '--header' cannot be used with '--static'"},
+        {{"--header=", "in.bin", "-o", "out.c"}, "option '--header' needs a file name, not ''"},
+        {{"--header", "-", "in.bin", "-o", "out.c"}, "option '--header' needs a file name, not '-'"},
+        {{"--header", "out.c", "in.bin", "-o", "out.c"}, "option '--header' names the output file 'out.c'"},
+        {{"in.bin", "-o", "out.c", "--header"}, "option '--header' needs a value"},
     };
 
     TScratchDir dir;
@@ -60,6 +67,7 @@ TEST(CliErrors, UsageErrorsExitTwoAndCreateNothing)
         EXPECT_EQ(r.Err, UsageLine(c.Message));
         EXPECT_EQ(r.Out, "");
         EXPECT_FALSE(dir.Exists("out.c"));
+        EXPECT_FALSE(dir.Exists("out.h"));
     }
 }
 
@@ -71,6 +79,10 @@ TEST(CliErrors, FileErrorsExitOne)
         {{"huge.bin", "-o", "out.c"}, "Out of memory while expanding memory stream"},
         {{"in.bin", "-o", "out/x.c"}, "Cannot create file out/x.c"},
         {{"in.bin", "-o", "/dev/full"}, "Stream write error"},
+        // Neither file is created when the input cannot be read, and a
+        // header that cannot be created stops the run before the output.
+        {{"missing.bin", "-o", "out.c", "--header", "out.h"}, "Cannot open file missing.bin"},
+        {{"in.bin", "-o", "out.c", "--header", "no/out.h"}, "Cannot create file no/out.h"},
     };
 
     TScratchDir dir;
@@ -92,6 +104,7 @@ TEST(CliErrors, FileErrorsExitOne)
         EXPECT_EQ(r.Err, "tessaloom-cli: " + c.Message + "\n");
         EXPECT_EQ(r.Out, "");
         EXPECT_FALSE(dir.Exists("out.c"));
+        EXPECT_FALSE(dir.Exists("out.h"));
     }
 }
 

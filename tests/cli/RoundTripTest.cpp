@@ -1,5 +1,5 @@
-// Compiles the generated text with the system C compiler and checks that the
-// array holds exactly the input bytes.
+// Compiles the generated text with the system C compiler (and, through the
+// header, C++) and checks that the array holds exactly the input bytes.
 #include <gtest/gtest.h>
 
 #include "CliProcess.h"
@@ -77,6 +77,63 @@ TEST(CliRoundTrip, CompiledArrayHoldsTheInputBytes)
         EXPECT_EQ(run.ExitCode, 0);
         EXPECT_EQ(run.Out.size(), expected.size());
         EXPECT_TRUE(run.Out == expected) << "the compiled array differs from the input";
+    }
+}
+
+// Writes the array's bytes to standard output, from C++, knowing the array
+// only by the header's declaration: std::size needs the declared bound.
+const char* const CppReader = R"(#include <cstdio>
+#include <iterator>
+#include "array.h"
+int main()
+{
+    return std::fwrite(ARRAY, 1, std::size(ARRAY), stdout) == std::size(ARRAY) ? 0 : 1;
+}
+)";
+
+// The definition compiled after the header's declaration: a C compiler
+// refuses the pair when they disagree on const, type, name or bound.
+const char* const HeaderThenDefinition = R"(#include "array.h"
+#include "array.inc"
+)";
+
+TEST(CliRoundTrip, CppReadsTheArrayThroughTheHeader)
+{
+    const TRoundTripCase cases[] = {
+        {{}},
+        {{"--const"}},
+        {{"--const", "-a", "-b", "16", "--eol", "lf"}, "tarnwick", 16},
+        {{"-t", "char", "-x", "--pad-file=7", "--no-split"}, "tarnwick", 7},
+        {{"-t", "signed char", "--eol", "cr", "-n", "blob"}, "blob"},
+    };
+
+    TScratchDir dir;
+    const std::string bytes = SampleBytes();
+    const std::string input = dir.Write("in.bin", bytes);
+    dir.Write("reader.cpp", CppReader);
+    dir.Write("both.c", HeaderThenDefinition);
+    const TProcessSetup inDir = TProcessSetup::InDir(dir.Path());
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        std::vector<std::string> args = c.Args;
+        args.insert(args.end(), {"-o", dir.File("array.inc"), "--header", dir.File("array.h"), input});
+        const TProcessResult conv = RunCli(args);
+        ASSERT_EQ(conv.ExitCode, 0) << conv.Err;
+
+        const TProcessResult cc = RunProcess("cc", {"-std=c99", "-c", "-o", "array.o", "both.c"}, inDir);
+        ASSERT_EQ(cc.ExitCode, 0) << cc.Err;
+        const TProcessResult cxx = RunProcess(
+            "c++", {"-std=c++17", "-Wall", "-Wextra", "-Werror", "-DARRAY=" + c.Name, "-o", "prog", "reader.cpp", "array.o"},
+            inDir);
+        ASSERT_EQ(cxx.ExitCode, 0) << cxx.Err;
+
+        std::string expected = bytes;
+        expected.resize((bytes.size() + c.Boundary - 1) / c.Boundary * c.Boundary, '\0');
+        const TProcessResult run = RunProcess(dir.File("prog"), {});
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_EQ(run.Out.size(), expected.size());
+        EXPECT_TRUE(run.Out == expected) << "the array read through the header differs from the input";
     }
 }
 

@@ -1,0 +1,57 @@
+#include "CHeaderWriter.h"
+
+#include "SysUtils.h"
+
+std::string HeaderGuard(std::string_view headerPath)
+{
+    std::string guard = "TESSALOOM_";
+    for (const char c : ExtractFileName(headerPath)) {
+        if (c >= 'a' && c <= 'z')
+            guard += static_cast<char>(c - 'a' + 'A');
+        else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            guard += c;
+        else
+            guard += '_';
+    }
+    return guard;
+}
+
+void WriteCHeader(TkelFileStream& out, const SaveOptions& options, int64_t size,
+                  std::string_view headerPath)
+{
+    if (options.StaticQualifier)
+        throw EOptionError("A static array cannot be declared in a header");
+    CheckOptions(options);
+
+    const std::string eol(LineBreakText(options.LineBreak));
+    const std::string guard = HeaderGuard(headerPath);
+    const auto line = [&](const std::string& text) {
+        out.WriteString(text);
+        out.WriteString(eol);
+    };
+    const std::string cppOnly = "#ifdef __cplusplus";
+
+    line("#ifndef " + guard);
+    line("#define " + guard);
+    line("");
+    line(cppOnly);
+    line("extern \"C\" {");
+    line("#endif");
+    line("");
+    // In pieces, as the definition's head is written.
+    out.WriteString("extern ");
+    if (options.ConstQualifier)
+        out.WriteString("const ");
+    out.WriteString(options.DataType);
+    out.WriteString(" ");
+    out.WriteString(DeclaredName(options));
+    out.WriteString("[");
+    out.WriteString(std::to_string(ValueCount(size, options)));
+    line("];");
+    line("");
+    line(cppOnly);
+    line("}");
+    line("#endif");
+    line("");
+    line("#endif");
+}
