@@ -77,6 +77,28 @@ file(WRITE ${data} "Changed: ${control} and a longer line than before, to change
 build(${WORK_DIR}/installed TRUE)
 check_program(${WORK_DIR}/installed/embed_example)
 
+# Mistakes that would otherwise surface as a puzzling build failure stop the
+# configuration with a message.
+function(expect_configure_error name languages call message)
+  set(dir ${WORK_DIR}/${name})
+  file(WRITE ${dir}/CMakeLists.txt "
+cmake_minimum_required(VERSION 3.25)
+project(${name} LANGUAGES ${languages})
+find_package(Tessaloom 1 REQUIRED)
+add_executable(app \"${example}/reader.cpp\")
+${call}
+")
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${dir} -B ${dir}/build ${compilers} -DCMAKE_PREFIX_PATH=${prefix}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  string(FIND "${output}" "${message}" at)
+  if(status EQUAL 0 OR at EQUAL -1)
+    message(FATAL_ERROR "${name}: expected the message '${message}', got (${status}):\n${output}")
+  endif()
+endfunction()
+expect_configure_error(without_c CXX "tessaloom_embed(app \"${data}\")" "the generated array is C")
+expect_configure_error(bad_name "C CXX" "tessaloom_embed(app \"${data}\" NAME 1st)"
+                       "NAME '1st' is not a C identifier")
+
 # Tessaloom as a subdirectory, without Qt: the CLI is built here. A second
 # library embeds the same data with every option, to be compared with what
 # the installed tool writes for the same options.
