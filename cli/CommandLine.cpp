@@ -7,7 +7,7 @@ namespace {
 
 enum class TOptionId {
     Output, NoSplit, LineLength, Eol, Name, Type, Hex, Static, Const, Align,
-    PadNumbers, PadChar, PadFile, Help, Version,
+    PadNumbers, PadChar, PadFile, String, Help, Version,
 };
 
 struct TOptionDef {
@@ -31,6 +31,7 @@ constexpr TOptionDef OptionDefs[] = {
     {TOptionId::PadNumbers, 'p', "pad-numbers", true},
     {TOptionId::PadChar, 0, "pad-char", true},
     {TOptionId::PadFile, 'b', "pad-file", true},
+    {TOptionId::String, 0, "string", false},
     {TOptionId::Help, 'h', "help", false},
     {TOptionId::Version, 0, "version", false},
 };
@@ -120,6 +121,7 @@ void Apply(TCommandLine& line, TOptionId id, const std::string& shownName, const
         o.PadFile = true;
         o.PadFileBoundary = ParseNumber(shownName, value, MinPadFileBoundary, MaxPadFileBoundary);
         break;
+    case TOptionId::String: o.StringLiteral = true; break;
     case TOptionId::Help: line.Action = TCliAction::Help; break;
     case TOptionId::Version: line.Action = TCliAction::Version; break;
     }
@@ -132,6 +134,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
     TCommandLine line;
     bool haveInput = false;
     bool optionsEnded = false;
+    std::string numberOption; // the first option given that formats numbers
 
     const auto addOperand = [&](const std::string& arg) {
         if (haveInput)
@@ -180,8 +183,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
         Apply(line, def->Id, shownName, value);
         if (line.Action != TCliAction::Convert)
             return line;
+        if (numberOption.empty() && (def->Id == TOptionId::Hex || def->Id == TOptionId::PadNumbers))
+            numberOption = shownName;
     }
 
+    if (line.Options.StringLiteral && !numberOption.empty())
+        throw EUsageError("option '" + numberOption + "' cannot be used with '--string'");
     if (!haveInput)
         throw EUsageError("no INPUT file given");
     return line;

@@ -28,5 +28,6 @@ inline constexpr const char* StandardStreamPath = "-";
 
 // Reads the arguments after the program name. `--help` and `--version` end
 // the reading where they stand. Throws EUsageError on an unknown option, a
-// missing or bad value, a missing INPUT or an extra argument.
+// missing or bad value, --string with an option that formats numbers, a
+// missing INPUT or an extra argument.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);

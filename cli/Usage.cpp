@@ -10,7 +10,8 @@ Options:
   -o, --output FILE       write to FILE, replacing it; '-' is standard output
                           (the default)
       --no-split          the whole declaration on one line
-  -l, --line-length N     values per line, 1..128 (default 16)
+  -l, --line-length N     values (or --string bytes) per line, 1..128
+                          (default 16)
       --eol crlf|cr|lf    the line break (default crlf)
   -n, --name NAME         array name, trimmed; blank gives "tarnwick"
                           (default "tarnwick")
@@ -25,6 +26,10 @@ Options:
       --pad-char zero|space
                           the fill for --pad-numbers (default zero)
   -b, --pad-file N        add zero values up to a multiple of N, 1..16
+      --string            write the bytes as one string literal, N bytes
+                          (--line-length) a line; TYPE must be a character
+                          type (char, signed char, unsigned char, uint8_t);
+                          not with --hex or --pad-numbers
   -h, --help              show this text and exit
       --version           show the version and exit
 
