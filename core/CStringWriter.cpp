@@ -41,10 +41,13 @@ constexpr std::array<Spelling, 256> MakeSpellings()
 constexpr std::array<Spelling, 256> Spellings = MakeSpellings();
 constexpr size_t MaxSpelling = 4;
 
-// Bytes escaped per reservation of the output buffer: a whole piece when
-// lines are split, and runs of this many when the data is one piece.
+// Bytes spelled per reservation of the output buffer: a run holds many short
+// pieces, or a part of a long one. Its room is every byte at its longest and,
+// at worst (a piece a byte), a piece break after each.
 constexpr int64_t RunBytes = 16 * 1024;
-static_assert(static_cast<size_t>(RunBytes) * MaxSpelling + 4 <= TFileStream::BufferSize);
+constexpr size_t MaxPieceBreak = 4; // '"', CR LF, '"'
+static_assert(static_cast<size_t>(RunBytes) * (MaxSpelling + MaxPieceBreak) <=
+              TFileStream::BufferSize);
 
 // Spells values [from, to) into `dst`; values at `size` and beyond are the
 // zeros that PadFile adds.
@@ -75,33 +78,32 @@ void WriteCString(TkelMemoryStream& source, TkelFileStream& out, const SaveOptio
     out.WriteString("=");
     out.WriteString(eol);
 
-    if (count == 0)
-        out.WriteString("\"\"");
     const uint8_t* data = source.Memory();
     const int64_t perPiece = options.SplitLines ? options.ValuesPerLine : count;
-    for (int64_t first = 0; first < count; first += perPiece) {
-        const int64_t last = std::min(count, first + perPiece);
-        // The line break before the piece, its quotes and its bytes go into
-        // the output buffer in one go for a line, in runs for one long piece.
-        for (int64_t from = first; from < last; from += RunBytes) {
-            const int64_t to = std::min(last, from + RunBytes);
-            char* dst = out.Reserve(static_cast<size_t>(to - from) * MaxSpelling + eol.size() + 2);
-            char* const start = dst;
-            if (from == first) {
-                if (first > 0) {
-                    std::memcpy(dst, eol.data(), eol.size());
-                    dst += eol.size();
-                }
-                *dst++ = '"';
+    const std::string pieceBreak = "\"" + eol + "\"";
+    int64_t nextPiece = perPiece; // where the piece after the current one begins
+
+    out.WriteString("\"");
+    for (int64_t from = 0; from < count;) {
+        const int64_t to = std::min(count, from + RunBytes);
+        const auto bytes = static_cast<size_t>(to - from);
+        const auto breaks = static_cast<size_t>((to - from) / perPiece + 1);
+        char* dst = out.Reserve(bytes * MaxSpelling + breaks * pieceBreak.size());
+        char* const start = dst;
+        while (from < to) {
+            const int64_t end = std::min(to, nextPiece);
+            dst = Spell(data, size, from, end, dst);
+            from = end;
+            if (from == nextPiece && from < count) {
+                std::memcpy(dst, pieceBreak.data(), pieceBreak.size());
+                dst += pieceBreak.size();
+                nextPiece += perPiece;
             }
-            dst = Spell(data, size, from, to, dst);
-            if (to == last)
-                *dst++ = '"';
-            out.Commit(static_cast<size_t>(dst - start));
         }
+        out.Commit(static_cast<size_t>(dst - start));
     }
     source.SetPosition(size);
 
-    out.WriteString(";");
+    out.WriteString("\";");
     out.WriteString(eol);
 }

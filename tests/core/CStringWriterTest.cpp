@@ -122,24 +122,26 @@ INSTANTIATE_TEST_SUITE_P(Table, WriteCStringTest, testing::Values(
         [](SaveOptions& o) { o.PadFile = true; o.PadFileBoundary = 3; o.ValuesPerLine = 1; Lf(o); },
         "unsigned char tarnwick[3] =\n\"\\001\"\n\"\\000\"\n\"\\000\";\n"}));
 
-// Every byte value in every position of long pieces and of one very long
-// piece, across many output buffers, against the slow spelling.
+// Every byte value in every position of pieces that do and do not divide
+// the writer's internal runs, and of one very long piece, across many output
+// buffers, against the slow spelling.
 TEST(WriteCString, LargeInputMatchesTheSlowSpelling)
 {
     std::string bytes(600'000, '\0');
     for (size_t k = 0; k < bytes.size(); ++k)
         bytes[k] = static_cast<char>((k * 131) >> 3);
 
-    for (const bool split : {true, false}) {
-        SCOPED_TRACE(split ? "128 bytes a piece" : "one piece");
+    for (const int perPiece : {128, 7, 1, 0}) {
+        SCOPED_TRACE(perPiece == 0 ? "one piece" : std::to_string(perPiece) + " bytes a piece");
+        const bool split = perPiece > 0;
         SaveOptions options;
         options.SplitLines = split;
-        options.ValuesPerLine = 128;
+        options.ValuesPerLine = static_cast<int16_t>(perPiece);
         options.PadFile = true;
         options.PadFileBoundary = 7; // 600,000 is 5 short of a multiple of 7
         std::string expected = std::string("unsigned char tarnwick[600005] =") + (split ? "\r\n\"" : "\"");
         for (size_t k = 0; k < 600'005; ++k) {
-            if (split && k > 0 && k % 128 == 0)
+            if (split && k > 0 && k % static_cast<size_t>(perPiece) == 0)
                 expected += "\"\r\n\"";
             expected += Escaped(k < bytes.size() ? static_cast<unsigned char>(bytes[k]) : 0);
         }
