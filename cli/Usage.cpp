@@ -26,10 +26,11 @@ Options:
       --pad-char zero|space
                           the fill for --pad-numbers (default zero)
   -b, --pad-file N        add zero values up to a multiple of N, 1..16
-      --string            write the bytes as one string literal, N bytes
-                          (--line-length) a line; TYPE must be a character
-                          type (char, signed char, unsigned char, uint8_t);
-                          not with --hex or --pad-numbers
+      --string            write the bytes as one string literal, which
+                          compilers read far faster: --line-length bytes a
+                          line, the exact size, no NUL added; TYPE must be a
+                          character type (char, signed char, unsigned char,
+                          uint8_t); not with --hex or --pad-numbers
   -h, --help              show this text and exit
       --version           show the version and exit
 
