@@ -68,11 +68,28 @@ void SignedPaddedOneLine(benchmark::State& state)
     Run(state, o);
 }
 
+void StringLiteral(benchmark::State& state)
+{
+    SaveOptions o;
+    o.StringLiteral = true;
+    Run(state, o);
+}
+
+void StringLiteralOnePiece(benchmark::State& state)
+{
+    SaveOptions o;
+    o.StringLiteral = true;
+    o.SplitLines = false;
+    Run(state, o);
+}
+
 } // namespace
 
 BENCHMARK(Defaults)->Unit(benchmark::kMillisecond);
 BENCHMARK(Hex)->Unit(benchmark::kMillisecond);
 BENCHMARK(SignedPaddedOneLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(StringLiteral)->Unit(benchmark::kMillisecond);
+BENCHMARK(StringLiteralOnePiece)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

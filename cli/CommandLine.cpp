@@ -7,7 +7,7 @@ namespace {
 
 enum class TOptionId {
     Output, NoSplit, LineLength, Eol, Name, Type, Hex, Static, Const, Align,
-    PadNumbers, PadChar, PadFile, Header, Help, Version,
+    PadNumbers, PadChar, PadFile, Header, String, Help, Version,
 };
 
 struct TOptionDef {
@@ -32,6 +32,7 @@ constexpr TOptionDef OptionDefs[] = {
     {TOptionId::PadChar, 0, "pad-char", true},
     {TOptionId::PadFile, 'b', "pad-file", true},
     {TOptionId::Header, 0, "header", true},
+    {TOptionId::String, 0, "string", false},
     {TOptionId::Help, 'h', "help", false},
     {TOptionId::Version, 0, "version", false},
 };
@@ -126,6 +127,7 @@ void Apply(TCommandLine& line, TOptionId id, const std::string& shownName, const
             throw EUsageError("option '" + shownName + "' needs a file name, not '" + value + "'");
         line.Header = value;
         break;
+    case TOptionId::String: o.StringLiteral = true; break;
     case TOptionId::Help: line.Action = TCliAction::Help; break;
     case TOptionId::Version: line.Action = TCliAction::Version; break;
     }
@@ -138,6 +140,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
     TCommandLine line;
     bool haveInput = false;
     bool optionsEnded = false;
+    std::string numberOption; // the first option given that formats numbers
 
     const auto addOperand = [&](const std::string& arg) {
         if (haveInput)
@@ -186,8 +189,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
         Apply(line, def->Id, shownName, value);
         if (line.Action != TCliAction::Convert)
             return line;
+        if (numberOption.empty() && (def->Id == TOptionId::Hex || def->Id == TOptionId::PadNumbers))
+            numberOption = shownName;
     }
 
+    if (line.Options.StringLiteral && !numberOption.empty())
+        throw EUsageError("option '" + numberOption + "' cannot be used with '--string'");
     if (!haveInput)
         throw EUsageError("no INPUT file given");
     if (!line.Header.empty()) {

@@ -29,6 +29,7 @@ inline constexpr const char* StandardStreamPath = "-";
 
 // Reads the arguments after the program name. `--help` and `--version` end
 // the reading where they stand. Throws EUsageError on an unknown option, a
-// missing or bad value, a missing INPUT, an extra argument, or --header
-// together with --static or naming the output file.
+// missing or bad value, --string with an option that formats numbers, a
+// missing INPUT, an extra argument, or --header together with --static or
+// naming the output file.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);

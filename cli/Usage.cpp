@@ -10,7 +10,8 @@ Options:
   -o, --output FILE       write to FILE, replacing it; '-' is standard output
                           (the default)
       --no-split          the whole declaration on one line
-  -l, --line-length N     values per line, 1..128 (default 16)
+  -l, --line-length N     values (or --string bytes) per line, 1..128
+                          (default 16)
       --eol crlf|cr|lf    the line break (default crlf)
   -n, --name NAME         array name, trimmed; blank gives "tarnwick"
                           (default "tarnwick")
@@ -28,6 +29,11 @@ Options:
       --header FILE       also write a C header declaring the array with its
                           length, for C and C++; its lines end with the
                           --eol break, also with --no-split; not with --static
+      --string            write the bytes as one string literal, which
+                          compilers read far faster: --line-length bytes a
+                          line, the exact size, no NUL added; TYPE must be a
+                          character type (char, signed char, unsigned char,
+                          uint8_t); not with --hex or --pad-numbers
   -h, --help              show this text and exit
       --version           show the version and exit
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "CStringWriter.h"
 #include "SysUtils.h"
 #include "kelTools.h"
 
@@ -111,12 +112,17 @@ void CheckOptions(const SaveOptions& o)
 {
     CheckRange(o.SplitLines, o.ValuesPerLine, MinValuesPerLine, MaxValuesPerLine, "Values per line");
     CheckRange(o.PadFile, o.PadFileBoundary, MinPadFileBoundary, MaxPadFileBoundary, "Pad file boundary");
-    CheckRange(o.PadNumbers && !o.HexOutput, o.PadLength, MinPadLength, MaxPadLength, "Pad length");
+    CheckRange(o.PadNumbers && !o.HexOutput && !o.StringLiteral, o.PadLength, MinPadLength,
+               MaxPadLength, "Pad length");
 }
 
 void WriteCArray(TkelMemoryStream& source, TkelFileStream& out, const SaveOptions& options)
 {
     CheckOptions(options);
+    if (options.StringLiteral) {
+        WriteCString(source, out, options);
+        return;
+    }
 
     const int64_t size = source.Size();
     const std::string eol = options.SplitLines ? std::string(LineBreakText(options.LineBreak)) : "";

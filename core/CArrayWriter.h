@@ -27,8 +27,11 @@ struct SaveOptions {
     int16_t PadFileBoundary = 4; // 1..16, used when PadFile
     bool HexOutput = false;
     bool PadNumbers = false;
-    int16_t PadLength = 3; // 1..16, used when PadNumbers (and not HexOutput)
+    int16_t PadLength = 3; // 1..16, used when PadNumbers (and not HexOutput or StringLiteral)
     char PadChar = '0';    // ' ' or '0'
+    // The data as one string literal instead of a value list (CStringWriter.h);
+    // the window never sets it.
+    bool StringLiteral = false;
 };
 
 // Ranges of the numeric options.
@@ -61,7 +64,8 @@ int64_t ValueCount(int64_t size, const SaveOptions& options) noexcept;
 // Throws EOptionError when a numeric option that is used is out of its range.
 void CheckOptions(const SaveOptions& options);
 
-// Writes the declaration for every byte of `source` to `out`, piece by piece.
+// Writes the declaration for every byte of `source` to `out`, piece by piece:
+// a value list, or with StringLiteral one string literal (WriteCString).
 // Leaves `out` open and `source` positioned after its last byte. A numeric
 // option that is used and out of its range throws EOptionError before
 // anything is written; a failed write throws EWriteError.

@@ -64,6 +64,13 @@ TEST(CliConversion, OptionsGiveTheirText)
         // UTF-8 here), tabs inside, blanks around the name trimmed.
         {{"-n", "\t\xe9t\xe9 x\t", "-t", "my\tchar\xff", "--no-split", "-x"},
          "my\tchar\xff \xe9t\xe9 x[] = {0x00,0x7F,0xFFFFFF80,0xFFFFFFFF,0x10};"},
+        // The string form: an exact bound, octal escapes, pieces of -l bytes.
+        {{"--string"}, "unsigned char tarnwick[5] =\r\n\"\\000\\177\\200\\377\\020\";\r\n"},
+        {{"--string", "-l", "2", "--eol", "lf", "-b", "8", "-s", "--const", "-a", "-t", "char", "-n", "x"},
+         "static const char x[8] __attribute__ ((aligned (8))) =\n"
+         "\"\\000\\177\"\n\"\\200\\377\"\n\"\\020\\000\"\n\"\\000\\000\";\n"},
+        {{"--no-split", "--string", "--pad-char=space"},
+         "unsigned char tarnwick[5] =\"\\000\\177\\200\\377\\020\";"},
     };
 
     TScratchDir dir;
@@ -85,6 +92,9 @@ TEST(CliConversion, EmptyInputGivesAnEmptyArray)
     const TProcessResult r = RunCli({"-b", "4", dir.Write("empty.bin", "")});
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Out, "unsigned char tarnwick[] = {\r\n};\r\n");
+    const TProcessResult s = RunCli({"--string", "-b", "4", dir.File("empty.bin")});
+    EXPECT_EQ(s.ExitCode, 0);
+    EXPECT_EQ(s.Out, "unsigned char tarnwick[0] =\r\n\"\";\r\n");
 }
 
 TEST(CliConversion, OutputFileIsReplaced)

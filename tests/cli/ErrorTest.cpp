@@ -45,6 +45,12 @@ TEST(CliErrors, UsageErrorsExitTwoAndCreateNothing)
         {{"--eol", "CRLF", "in.bin", "-o", "out.c"}, "option '--eol' needs crlf, cr or lf, not 'CRLF'"},
         {{"--eol=", "in.bin", "-o", "out.c"}, "option '--eol' needs crlf, cr or lf, not ''"},
         {{"--pad-char", "0", "in.bin", "-o", "out.c"}, "option '--pad-char' needs zero or space, not '0'"},
+        // The string form writes no numbers to format.
+        {{"--string", "--hex", "in.bin", "-o", "out.c"}, "option '--hex' cannot be used with '--string'"},
+        {{"-x", "--string", "in.bin", "-o", "out.c"}, "option '-x' cannot be used with '--string'"},
+        {{"--string", "-p", "3", "in.bin", "-o", "out.c"}, "option '-p' cannot be used with '--string'"},
+        {{"--pad-numbers=3", "-o", "out.c", "in.bin", "--string"},
+         "option '--pad-numbers' cannot be used with '--string'"},
         {{"-o", "out.c"}, "no INPUT file given"},
         {{}, "no INPUT file given"},
         {{"-o", "out.c", "in.bin", "extra.bin"}, "unexpected argument 'extra.bin'"},

@@ -22,7 +22,8 @@ std::string SampleBytes()
 }
 
 // Writes the array's bytes to standard output.
-const char* const Driver = R"(#include <stdio.h>
+const char* const Driver = R"(#include <stdint.h>
+#include <stdio.h>
 #include "array.inc"
 int main(void)
 {
@@ -105,6 +106,7 @@ TEST(CliRoundTrip, CppReadsTheArrayThroughTheHeader)
         {{"--const", "-a", "-b", "16", "--eol", "lf"}, "tarnwick", 16},
         {{"-t", "char", "-x", "--pad-file=7", "--no-split"}, "tarnwick", 7},
         {{"-t", "signed char", "--eol", "cr", "-n", "blob"}, "blob"},
+        {{"--string", "--const", "-b", "16", "-l", "7"}, "tarnwick", 16},
     };
 
     TScratchDir dir;
@@ -134,6 +136,87 @@ TEST(CliRoundTrip, CppReadsTheArrayThroughTheHeader)
         EXPECT_EQ(run.ExitCode, 0);
         EXPECT_EQ(run.Out.size(), expected.size());
         EXPECT_TRUE(run.Out == expected) << "the array read through the header differs from the input";
+    }
+}
+
+// The sequences a string literal can get wrong, then every byte value
+// upwards and downwards.
+std::string TrickyBytes()
+{
+    // Every trigraph, and three question marks in a row.
+    std::string bytes = "?\?=?\?/?\?'?\?(?\?)?\?!?\?<?\?>?\?-?\?\?";
+    bytes += "\\\"\"\\\\\"\\";
+    // Digits right after escapes, NUL followed by digits.
+    bytes += std::string("\x01" "234\x07" "8\x7F" "9\x00" "0\x00" "123\x00", 15);
+    // CR and LF, also after a backslash.
+    bytes += "\r\n\r\r\n\n\\\r\\\n?\r\n";
+    for (int b = 0; b < 256; ++b)
+        bytes.push_back(static_cast<char>(b));
+    for (int b = 255; b >= 0; --b)
+        bytes.push_back(static_cast<char>(b));
+    return bytes; // 577 bytes: not a multiple of any boundary above 1 tried below
+}
+
+struct TStringCase {
+    std::vector<std::string> Args; // --string is added
+    std::string Name = "tarnwick";
+    size_t Boundary = 1;
+    bool EmptyInput = false;
+};
+
+// Compiles the string form with gcc and clang in strict C11 (trigraphs on)
+// and in gnu17, each with -Wall -Wextra: no warning, and the array holds
+// exactly the input bytes, its size included.
+TEST(CliRoundTrip, CompiledStringHoldsTheInputBytes)
+{
+    const TStringCase cases[] = {
+        {{}},
+        {{"-l", "1"}},
+        {{"-l", "2", "--eol", "lf"}},
+        {{"-l", "3", "--eol", "cr"}},
+        {{"-l", "128", "--eol", "lf"}},
+        {{"--no-split"}},
+        {{"-t", "char", "--const"}},
+        {{"-t", "signed char", "-s"}},
+        {{"-t", "uint8_t", "-s", "--const", "-a", "-n", "blob"}, "blob"},
+        {{"-b", "16", "-l", "5"}, "tarnwick", 16},
+        {{"--pad-file=7", "--no-split", "-t", "char"}, "tarnwick", 7},
+        {{}, "tarnwick", 1, true},
+        {{"--no-split", "-b", "16", "-s", "--const"}, "tarnwick", 16, true},
+    };
+    const std::vector<std::string> compilers = {"gcc", "clang"};
+    const std::vector<std::string> standards = {"-std=c11", "-std=gnu17"};
+
+    TScratchDir dir;
+    const std::string tricky = TrickyBytes();
+    dir.Write("main.c", Driver);
+
+    for (const auto& c : cases) {
+        const std::string bytes = c.EmptyInput ? std::string() : tricky;
+        const std::string input = dir.Write("in.bin", bytes);
+        std::vector<std::string> args = c.Args;
+        args.insert(args.end(), {"--string", "-o", dir.File("array.inc"), input});
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const TProcessResult conv = RunCli(args);
+        ASSERT_EQ(conv.ExitCode, 0) << conv.Err;
+
+        std::string expected = bytes;
+        expected.resize((bytes.size() + c.Boundary - 1) / c.Boundary * c.Boundary, '\0');
+        for (const auto& compiler : compilers) {
+            for (const auto& standard : standards) {
+                SCOPED_TRACE(compiler + " " + standard);
+                const TProcessResult cc =
+                    RunProcess(compiler, {standard, "-Wall", "-Wextra", "-DARRAY=" + c.Name, "-o", "prog", "main.c"},
+                               TProcessSetup::InDir(dir.Path()));
+                ASSERT_EQ(cc.ExitCode, 0) << cc.Err;
+                EXPECT_EQ(cc.Err, "") << "the compiler warned";
+
+                const TProcessResult run = RunProcess(dir.File("prog"), {});
+                EXPECT_EQ(run.ExitCode, 0);
+                EXPECT_EQ(run.Out.size(), expected.size());
+                EXPECT_TRUE(run.Out == expected) << "the compiled array differs from the input";
+            }
+        }
     }
 }
 

@@ -1,6 +1,7 @@
-// Feeds random bytes with a random option set through WriteCArray into a real
-// file, and checks the file against a plain, slow second spelling of the
-// format built with ordinary string operations.
+// Feeds random bytes with a random option set, in either form (value list or
+// string literal), through WriteCArray into a real file, and checks the file
+// against a plain, slow second spelling of the format built with ordinary
+// string operations.
 //
 // Input layout: 8 option bytes, then the name, then the type (their lengths
 // come from the option bytes), then the data.
@@ -32,13 +33,16 @@ std::string Upper(std::string text)
     return text;
 }
 
-// The format, written out the long way.
-std::string Reference(const std::string& data, const SaveOptions& o)
+std::string Eol(const SaveOptions& o)
 {
-    std::string eol;
-    if (o.SplitLines)
-        eol = o.LineBreak == TLineBreak::CR ? "\r" : o.LineBreak == TLineBreak::LF ? "\n" : "\r\n";
+    if (!o.SplitLines)
+        return "";
+    return o.LineBreak == TLineBreak::CR ? "\r" : o.LineBreak == TLineBreak::LF ? "\n" : "\r\n";
+}
 
+// "[static ][const ]<type> <name>[<bound>] [attribute ]"
+std::string Head(const SaveOptions& o, const std::string& bound)
+{
     std::string name = o.ArrayName;
     while (!name.empty() && static_cast<unsigned char>(name.front()) <= 32)
         name.erase(0, 1);
@@ -50,16 +54,59 @@ std::string Reference(const std::string& data, const SaveOptions& o)
     std::string text;
     if (o.StaticQualifier)
         text += "static ";
-    text += BeforeNul(o.DataType) + " " + BeforeNul(name) + "[] ";
+    if (o.ConstQualifier)
+        text += "const ";
+    text += BeforeNul(o.DataType) + " " + BeforeNul(name) + "[" + bound + "] ";
     if (o.Align)
         text += "__attribute__ ((aligned (8))) ";
-    text += "= {" + eol;
+    return text;
+}
 
-    const bool isUnsigned = Upper(o.DataType) == "UNSIGNED CHAR";
+size_t Count(const std::string& data, const SaveOptions& o)
+{
     size_t count = data.size();
     if (o.PadFile)
         while (count % static_cast<size_t>(o.PadFileBoundary) != 0)
             count++;
+    return count;
+}
+
+// The string form, written out the long way: pieces of ValuesPerLine bytes
+// (or one), every byte spelled on its own.
+std::string StringReference(const std::string& data, const SaveOptions& o)
+{
+    const std::string eol = Eol(o);
+    const size_t count = Count(data, o);
+    std::string text = Head(o, std::to_string(count)) + "=" + eol + "\"";
+    for (size_t i = 0; i < count; i++) {
+        if (i > 0 && o.SplitLines && i % static_cast<size_t>(o.ValuesPerLine) == 0)
+            text += "\"" + eol + "\"";
+        const unsigned char byte = i < data.size() ? static_cast<unsigned char>(data[i]) : 0;
+        if (byte == '"' || byte == '\\' || byte == '?') {
+            text += '\\';
+            text += static_cast<char>(byte);
+        } else if (byte >= ' ' && byte <= '~') {
+            text += static_cast<char>(byte);
+        } else {
+            text += '\\';
+            text += static_cast<char>('0' + byte / 64);
+            text += static_cast<char>('0' + byte / 8 % 8);
+            text += static_cast<char>('0' + byte % 8);
+        }
+    }
+    return text + "\";" + eol;
+}
+
+// The format, written out the long way.
+std::string Reference(const std::string& data, const SaveOptions& o)
+{
+    if (o.StringLiteral)
+        return StringReference(data, o);
+    const std::string eol = Eol(o);
+    std::string text = Head(o, "") + "= {" + eol;
+
+    const bool isUnsigned = Upper(o.DataType) == "UNSIGNED CHAR";
+    const size_t count = Count(data, o);
 
     for (size_t i = 0; i < count; i++) {
         if (i > 0) {
@@ -135,6 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     const char fills[] = {'0', ' ', '\0'};
     o.PadChar = fills[(flags >> 6) % 3];
     o.LineBreak = static_cast<TLineBreak>(input[1] % 3);
+    o.StringLiteral = input[1] / 3 % 2;
+    o.ConstQualifier = input[1] / 6 % 2;
     // Mostly in range, sometimes one step outside it.
     o.ValuesPerLine = static_cast<int16_t>(input[2] % 130);       // 0..129
     o.PadFileBoundary = static_cast<int16_t>(input[3] % 19 - 1);  // -1..17
@@ -155,7 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
 
     const bool inRange = (!o.SplitLines || (o.ValuesPerLine >= 1 && o.ValuesPerLine <= 128)) &&
                          (!o.PadFile || (o.PadFileBoundary >= 1 && o.PadFileBoundary <= 16)) &&
-                         (!o.PadNumbers || o.HexOutput || (o.PadLength >= 1 && o.PadLength <= 16));
+                         (!o.PadNumbers || o.HexOutput || o.StringLiteral ||
+                          (o.PadLength >= 1 && o.PadLength <= 16));
 
     TkelMemoryStream source;
     source.Assign(rest.data(), static_cast<int64_t>(rest.size()));

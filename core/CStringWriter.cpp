@@ -1,0 +1,109 @@
+#include "CStringWriter.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The spelling of every byte inside a string literal, in fixed 8-byte slots
+// so the hot loop copies a constant 4 bytes and then advances by the real
+// length (1, 2 or 4).
+struct Spelling {
+    char text[7];
+    uint8_t length;
+};
+
+constexpr std::array<Spelling, 256> MakeSpellings()
+{
+    std::array<Spelling, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        Spelling& s = table[static_cast<size_t>(b)];
+        if (b == '"' || b == '\\' || b == '?') {
+            s.text[0] = '\\';
+            s.text[1] = static_cast<char>(b);
+            s.length = 2;
+        } else if (b >= 0x20 && b < 0x7F) {
+            s.text[0] = static_cast<char>(b);
+            s.length = 1;
+        } else {
+            s.text[0] = '\\';
+            s.text[1] = static_cast<char>('0' + (b >> 6));
+            s.text[2] = static_cast<char>('0' + ((b >> 3) & 7));
+            s.text[3] = static_cast<char>('0' + (b & 7));
+            s.length = 4;
+        }
+    }
+    return table;
+}
+
+constexpr std::array<Spelling, 256> Spellings = MakeSpellings();
+constexpr size_t MaxSpelling = 4;
+
+// Bytes spelled per reservation of the output buffer: a run holds many short
+// pieces, or a part of a long one. Its room is every byte at its longest and,
+// at worst (a piece a byte), a piece break after each.
+constexpr int64_t RunBytes = 16 * 1024;
+constexpr size_t MaxPieceBreak = 4; // '"', CR LF, '"'
+static_assert(static_cast<size_t>(RunBytes) * (MaxSpelling + MaxPieceBreak) <=
+              TFileStream::BufferSize);
+
+// Spells values [from, to) into `dst`; values at `size` and beyond are the
+// zeros that PadFile adds.
+char* Spell(const uint8_t* data, int64_t size, int64_t from, int64_t to, char* dst)
+{
+    const int64_t dataEnd = std::min(to, size);
+    for (int64_t i = from; i < dataEnd; ++i) {
+        const Spelling& s = Spellings[data[i]];
+        std::memcpy(dst, s.text, MaxSpelling);
+        dst += s.length;
+    }
+    for (int64_t i = std::max(from, size); i < to; ++i) {
+        std::memcpy(dst, Spellings[0].text, MaxSpelling);
+        dst += MaxSpelling;
+    }
+    return dst;
+}
+
+} // namespace
+
+void WriteCString(TkelMemoryStream& source, TkelFileStream& out, const SaveOptions& options)
+{
+    const int64_t size = source.Size();
+    const int64_t count = ValueCount(size, options);
+    const std::string eol = options.SplitLines ? std::string(LineBreakText(options.LineBreak)) : "";
+
+    WriteDeclarator(out, options, std::to_string(count));
+    out.WriteString("=");
+    out.WriteString(eol);
+
+    const uint8_t* data = source.Memory();
+    const int64_t perPiece = options.SplitLines ? options.ValuesPerLine : count;
+    const std::string pieceBreak = "\"" + eol + "\"";
+    int64_t nextPiece = perPiece; // where the piece after the current one begins
+
+    out.WriteString("\"");
+    for (int64_t from = 0; from < count;) {
+        const int64_t to = std::min(count, from + RunBytes);
+        const auto bytes = static_cast<size_t>(to - from);
+        const auto breaks = static_cast<size_t>((to - from) / perPiece + 1);
+        char* dst = out.Reserve(bytes * MaxSpelling + breaks * pieceBreak.size());
+        char* const start = dst;
+        while (from < to) {
+            const int64_t end = std::min(to, nextPiece);
+            dst = Spell(data, size, from, end, dst);
+            from = end;
+            if (from == nextPiece && from < count) {
+                std::memcpy(dst, pieceBreak.data(), pieceBreak.size());
+                dst += pieceBreak.size();
+                nextPiece += perPiece;
+            }
+        }
+        out.Commit(static_cast<size_t>(dst - start));
+    }
+    source.SetPosition(size);
+
+    out.WriteString("\";");
+    out.WriteString(eol);
+}

@@ -1,0 +1,30 @@
+// Writes a byte buffer as one C string literal initializing a character
+// array: the form that compilers read many times faster than a value list.
+#pragma once
+
+#include "CArrayWriter.h"
+
+// The string-literal form of the declaration, which WriteCArray writes when
+// SaveOptions::StringLiteral is set (it checks the options first):
+//
+//   [static ][const ]<type> <name>[<N>] [__attribute__ ((aligned (8))) ]=EOL
+//   "<piece>"EOL
+//   ...
+//   "<piece>";EOL
+//
+// N is ValueCount: the data and the PadFile zeros, with no terminating NUL
+// stored or counted (valid C for a character array whose bound equals the
+// literal's length). Each piece holds ValuesPerLine bytes, the last one the
+// rest; without SplitLines EOL is empty and the one piece holds everything,
+// so the whole declaration is one line. No data gives one empty piece ""
+// and the bound 0.
+//
+// Escapes: printable ASCII stands for itself, except '"', '\' and '?', which
+// are written \" \\ and \? (so no trigraph can ever form); every other byte
+// is a three-digit octal escape, \000 to \377, which no following digit can
+// extend. The text is plain ASCII whatever the data.
+//
+// The number options (HexOutput, PadNumbers, PadLength, PadChar) are not
+// used. Leaves `source` positioned after its last byte; a failed write
+// throws EWriteError.
+void WriteCString(TkelMemoryStream& source, TkelFileStream& out, const SaveOptions& options);
