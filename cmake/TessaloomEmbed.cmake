@@ -1,5 +1,6 @@
 # tessaloom_embed(<target> <input> [NAME <name>] [TYPE <type>] [CONST] [HEX]
-#                 [ALIGN] [LINE_LENGTH <n>] [PAD_FILE <n>] [OUTPUT_DIR <dir>])
+#                 [ALIGN] [STRING] [LINE_LENGTH <n>] [PAD_FILE <n>]
+#                 [OUTPUT_DIR <dir>])
 #
 # Converts <input> at build time with tessaloom-cli into <dir>/<name>.c, the
 # array, and <dir>/<name>.h, its declaration with the length, for C and C++.
@@ -12,9 +13,10 @@
 #               logo_png)
 #   OUTPUT_DIR  relative to the current binary directory; default:
 #               ${CMAKE_CURRENT_BINARY_DIR}/tessaloom
-#   TYPE, CONST, HEX, ALIGN, LINE_LENGTH, PAD_FILE
-#               tessaloom-cli's --type, --const, --hex, --align,
-#               --line-length and --pad-file
+#   TYPE, CONST, HEX, ALIGN, STRING, LINE_LENGTH, PAD_FILE
+#               tessaloom-cli's --type, --const, --hex, --align, --string,
+#               --line-length and --pad-file (STRING: one string literal,
+#               much faster to compile; not with HEX)
 #
 # The generated .c file is C: the project must enable C, for example with
 # project(MyApp LANGUAGES C CXX). Call the function in the directory that
@@ -23,7 +25,7 @@ function(tessaloom_embed target input)
   # Every keyword but NAME and OUTPUT_DIR stands for the tessaloom-cli option
   # of the same name in lower case with '-' for '_' (LINE_LENGTH is
   # --line-length): a new option is one more word in one of these lists.
-  set(switches CONST HEX ALIGN)
+  set(switches CONST HEX ALIGN STRING)
   set(valued TYPE LINE_LENGTH PAD_FILE)
 
   cmake_parse_arguments(PARSE_ARGV 2 arg "${switches}" "NAME;OUTPUT_DIR;${valued}" "")

@@ -111,6 +111,7 @@ add_library(options STATIC)
 tessaloom_embed(options \"${data}\" NAME every TYPE \"signed char\" CONST ALIGN
                 LINE_LENGTH 5 PAD_FILE 16 OUTPUT_DIR generated)
 tessaloom_embed(options \"${data}\" NAME hex HEX)
+tessaloom_embed(options \"${data}\" NAME text STRING CONST LINE_LENGTH 7)
 ")
 run(ignored ${CMAKE_COMMAND} -S ${WORK_DIR}/in-tree -B ${WORK_DIR}/in-tree/build ${compilers}
     -DTESSALOOM_GUI=OFF)
@@ -125,7 +126,10 @@ set(tool ${prefix}/bin/tessaloom-cli)
 run(ignored ${tool} "--type=signed char" --const --align --line-length=5 --pad-file=16 --eol=lf
     --name=every -o ${WORK_DIR}/every.c --header ${WORK_DIR}/every.h ${data})
 run(ignored ${tool} --hex --eol=lf --name=hex -o ${WORK_DIR}/hex.c --header ${WORK_DIR}/hex.h ${data})
-foreach(generated generated/every.c generated/every.h tessaloom/hex.c tessaloom/hex.h)
+run(ignored ${tool} --string --const --line-length=7 --eol=lf --name=text -o ${WORK_DIR}/text.c
+    --header ${WORK_DIR}/text.h ${data})
+foreach(generated generated/every.c generated/every.h tessaloom/hex.c tessaloom/hex.h
+                  tessaloom/text.c tessaloom/text.h)
   cmake_path(GET generated FILENAME name)
   file(READ ${WORK_DIR}/in-tree/build/${generated} got)
   file(READ ${WORK_DIR}/${name} want)
