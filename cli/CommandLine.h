@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CArrayWriter.h"
@@ -30,3 +31,14 @@ inline constexpr const char* StandardStreamPath = "-";
 // the reading where they stand. Throws EUsageError on an unknown option, a
 // missing or bad value, a missing INPUT or an extra argument.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// One option as the user writes it.
+struct TOptionSpelling {
+    char ShortName; // 0 when the option has only a long name
+    std::string_view LongName;
+    bool TakesValue;
+};
+
+// Every option ParseCommandLine knows, in the order of --help. The manual
+// page and the shell completion are checked against this list.
+std::vector<TOptionSpelling> CommandLineOptions();
