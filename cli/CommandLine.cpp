@@ -206,3 +206,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
     }
     return line;
 }
+
+std::vector<TOptionSpelling> CommandLineOptions()
+{
+    std::vector<TOptionSpelling> options;
+    for (const auto& def : OptionDefs)
+        options.push_back({def.ShortName, def.LongName, def.TakesValue});
+    return options;
+}

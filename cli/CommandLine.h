@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CArrayWriter.h"
@@ -33,3 +34,14 @@ inline constexpr const char* StandardStreamPath = "-";
 // missing INPUT, an extra argument, or --header together with --static or
 // naming the output file.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// One option as the user writes it.
+struct TOptionSpelling {
+    char ShortName; // 0 when the option has only a long name
+    std::string_view LongName;
+    bool TakesValue;
+};
+
+// Every option ParseCommandLine knows, in the order of --help. The manual
+// page and the shell completion are checked against this list.
+std::vector<TOptionSpelling> CommandLineOptions();

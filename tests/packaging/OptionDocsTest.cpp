@@ -1,0 +1,287 @@
+// The manual page, the --help text and the bash completion of tessaloom-cli
+// against the option table the program parses: a new option cannot be
+// missing from any of them, and none of them may offer an option that does
+// not exist.
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CliProcess.h"
+#include "CommandLine.h"
+#include "Usage.h"
+
+namespace {
+
+const std::string ManPage = TESSALOOM_SOURCE_DIR "/docs/man/tessaloom-cli.1";
+const std::string Completion = TESSALOOM_SOURCE_DIR "/completion/tessaloom-cli";
+
+// One option as a document shows it: "-o, --output FILE" gives
+// {"-o", "--output", "FILE"}.
+struct TShownOption {
+    std::string Short; // empty when there is none
+    std::string Long;
+    std::string Value; // empty for an option without a value
+
+    auto operator<=>(const TShownOption&) const = default;
+};
+
+// One line per option, in a fixed order, for comparing whole lists: an
+// option's value shows only as "VALUE", as the documents name it freely.
+std::string Listing(const std::set<TShownOption>& options)
+{
+    std::string text;
+    for (const auto& o : options)
+        text += (o.Short.empty() ? "" : o.Short + " ") + o.Long + (o.Value.empty() ? "" : " VALUE") + "\n";
+    return text;
+}
+
+std::set<TShownOption> TableOptions()
+{
+    std::set<TShownOption> options;
+    for (const auto& o : CommandLineOptions()) {
+        TShownOption shown;
+        if (o.ShortName != 0)
+            shown.Short = std::string("-") + o.ShortName;
+        shown.Long = "--" + std::string(o.LongName);
+        shown.Value = o.TakesValue ? "VALUE" : "";
+        options.insert(shown);
+    }
+    return options;
+}
+
+// Reads the head of an option entry, such as "-o, --output FILE" or
+// "--eol crlf|cr|lf", with the names first and then at most one value.
+TShownOption ParseHead(const std::string& head)
+{
+    TShownOption option;
+    std::istringstream words(head);
+    std::string word;
+    while (words >> word) {
+        if (word.ends_with(','))
+            word.pop_back();
+        if (word.starts_with("--"))
+            option.Long = word;
+        else if (word.starts_with("-") && word.size() == 2)
+            option.Short = word;
+        else if (option.Value.empty())
+            option.Value = word;
+        else
+            option.Value += " " + word; // reported as a mismatch below
+    }
+    return option;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << "cannot read " << path;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Turns a line of roff into plain text: font changes go, "\-" is a minus.
+std::string PlainRoff(std::string line)
+{
+    std::string text;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line.compare(i, 3, "\\fB") == 0 || line.compare(i, 3, "\\fI") == 0 ||
+            line.compare(i, 3, "\\fR") == 0 || line.compare(i, 3, "\\fP") == 0) {
+            i += 2;
+        } else if (line.compare(i, 2, "\\-") == 0) {
+            text += '-';
+            ++i;
+        } else {
+            text += line[i];
+        }
+    }
+    return text;
+}
+
+// The heads of the manual page's OPTIONS section: the line after each .TP.
+std::vector<std::string> ManPageHeads()
+{
+    std::istringstream page(ReadFile(ManPage));
+    std::vector<std::string> heads;
+    std::string line;
+    bool inOptions = false;
+    bool headNext = false;
+    while (std::getline(page, line)) {
+        if (line.starts_with(".SH")) {
+            inOptions = line == ".SH OPTIONS";
+        } else if (inOptions && line == ".TP") {
+            headNext = true;
+        } else if (headNext) {
+            heads.push_back(PlainRoff(line));
+            headNext = false;
+        }
+    }
+    return heads;
+}
+
+// The heads of the --help text's option list: "  -o, --output FILE   text".
+// A head starts within the first columns; the description's continuation
+// lines are indented further and may begin with an option's name.
+std::vector<std::string> HelpHeads()
+{
+    std::istringstream help(UsageText());
+    std::vector<std::string> heads;
+    std::string line;
+    while (std::getline(help, line)) {
+        const size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos || start == 0 || start > 8 || line[start] != '-')
+            continue;
+        const size_t gap = line.find("  ", start);
+        heads.push_back(line.substr(start, gap == std::string::npos ? gap : gap - start));
+    }
+    return heads;
+}
+
+std::set<TShownOption> Parsed(const std::vector<std::string>& heads)
+{
+    std::set<TShownOption> options;
+    for (const auto& head : heads) {
+        TShownOption o = ParseHead(head);
+        if (!o.Value.empty())
+            o.Value = "VALUE";
+        options.insert(o);
+    }
+    return options;
+}
+
+// A value written as "crlf|cr|lf" lists the words the option accepts: the
+// parser must take each of them.
+void ExpectWordsAccepted(const std::vector<std::string>& heads)
+{
+    for (const auto& head : heads) {
+        const TShownOption o = ParseHead(head);
+        if (o.Value.find('|') == std::string::npos)
+            continue;
+        std::istringstream words(o.Value);
+        std::string word;
+        while (std::getline(words, word, '|')) {
+            EXPECT_NO_THROW(ParseCommandLine({o.Long, word, "in.bin"})) << head << ": " << word;
+        }
+    }
+}
+
+TEST(OptionDocs, ManPageListsEveryOptionOnce)
+{
+    const auto heads = ManPageHeads();
+    EXPECT_EQ(Listing(Parsed(heads)), Listing(TableOptions()));
+    EXPECT_EQ(Parsed(heads).size(), heads.size()) << "an option has two entries";
+    ExpectWordsAccepted(heads);
+}
+
+TEST(OptionDocs, HelpListsEveryOptionOnce)
+{
+    const auto heads = HelpHeads();
+    EXPECT_EQ(Listing(Parsed(heads)), Listing(TableOptions()));
+    EXPECT_EQ(Parsed(heads).size(), heads.size()) << "an option has two entries";
+    ExpectWordsAccepted(heads);
+}
+
+// Runs the completion as bash does when Tab is pressed on `words`, the last
+// of them being the word under the cursor, in an empty folder so that no
+// file names come up; returns what it offers.
+std::set<std::string> Complete(const std::vector<std::string>& words)
+{
+    static const std::string script = R"(
+        source "$0" || exit 90
+        spec=$(complete -p tessaloom-cli) || exit 91
+        spec=${spec#*-F }
+        COMP_WORDS=("$@")
+        COMP_CWORD=$(($# - 1))
+        COMPREPLY=()
+        "${spec%% *}"
+        printf '%s\n' "${COMPREPLY[@]}"
+    )";
+    TScratchDir dir;
+    std::vector<std::string> args = {"-c", script, Completion};
+    args.insert(args.end(), words.begin(), words.end());
+    const TProcessResult r = RunProcess("bash", args, TProcessSetup::InDir(dir.Path()));
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    std::set<std::string> offered;
+    std::istringstream lines(r.Out);
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty())
+            offered.insert(line);
+    return offered;
+}
+
+std::vector<std::string> TableSpellings()
+{
+    std::vector<std::string> names;
+    for (const auto& o : CommandLineOptions()) {
+        if (o.ShortName != 0)
+            names.push_back(std::string("-") + o.ShortName);
+        names.push_back("--" + std::string(o.LongName));
+    }
+    return names;
+}
+
+std::string Lines(const auto& words)
+{
+    std::string text;
+    for (const auto& w : std::set<std::string>(words.begin(), words.end()))
+        text += w + "\n";
+    return text;
+}
+
+TEST(OptionDocs, CompletionOffersEveryOption)
+{
+    EXPECT_EQ(Lines(Complete({"tessaloom-cli", "-"})), Lines(TableSpellings()));
+    EXPECT_EQ(Lines(Complete({"tessaloom-cli", "--pad-"})), "--pad-char\n--pad-file\n--pad-numbers\n");
+}
+
+// After an option that takes a value the next word is that value, even when
+// it starts with "-"; after one that takes none the next word may be an
+// option again.
+TEST(OptionDocs, CompletionKnowsWhichOptionsTakeValues)
+{
+    std::string wrong;
+    for (const auto& o : CommandLineOptions()) {
+        std::vector<std::string> names = {"--" + std::string(o.LongName)};
+        if (o.ShortName != 0)
+            names.push_back(std::string("-") + o.ShortName);
+        for (const auto& name : names) {
+            const bool offersOptions = Complete({"tessaloom-cli", name, "-"}).contains("--help");
+            if (offersOptions == o.TakesValue)
+                wrong += name + (o.TakesValue ? " takes a value\n" : " takes no value\n");
+        }
+    }
+    EXPECT_EQ(wrong, "");
+}
+
+TEST(OptionDocs, CompletionOffersTheWordsTheParserTakes)
+{
+    struct TCase {
+        std::vector<std::string> Words;
+        std::string Option; // the option whose value is completed
+        std::string Offered;
+    };
+    const TCase cases[] = {
+        {{"tessaloom-cli", "--eol", ""}, "--eol", "cr\ncrlf\nlf\n"},
+        {{"tessaloom-cli", "--eol", "c"}, "--eol", "cr\ncrlf\n"},
+        // bash splits "--eol=" and "--eol=l" at the "=".
+        {{"tessaloom-cli", "--eol", "="}, "--eol", "cr\ncrlf\nlf\n"},
+        {{"tessaloom-cli", "--eol", "=", "l"}, "--eol", "lf\n"},
+        {{"tessaloom-cli", "--pad-char", ""}, "--pad-char", "space\nzero\n"},
+        {{"tessaloom-cli", "-x", "--pad-char", "=", "z"}, "--pad-char", "zero\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Words));
+        const auto offered = Complete(c.Words);
+        EXPECT_EQ(Lines(offered), c.Offered);
+        for (const auto& word : offered)
+            EXPECT_NO_THROW(ParseCommandLine({c.Option, word, "in.bin"})) << word;
+    }
+    // After "--" every word is the input, never an option.
+    EXPECT_EQ(Lines(Complete({"tessaloom-cli", "--", "-"})), "");
+}
+
+} // namespace
