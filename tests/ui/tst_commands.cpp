@@ -464,9 +464,10 @@ private:
         form->btSaveArray->click();
     }
 
-    // Drags `urls` (or, when empty, plain text) over `target` and drops
-    // them. Returns whether the drag was accepted. As from a file manager,
-    // the URLs come as text too, which text boxes would take.
+    // Drags `urls` (or, when empty, plain text) over `target`, drops them
+    // and lets the load that follows a drop run. Returns whether the drag
+    // was accepted. As from a file manager, the URLs come as text too, which
+    // text boxes would take.
     static bool Drop(QWidget* target, const QList<QUrl>& urls)
     {
         QMimeData data;
@@ -483,6 +484,7 @@ private:
             return false;
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         return drop.isAccepted();
     }
 
