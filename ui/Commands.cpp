@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include <QScopedValueRollback>
 #include <QString>
 
 #include "ErrorBox.h"
@@ -10,6 +11,13 @@
 
 void RunCommand(QWidget* owner, const std::function<void()>& command)
 {
+    // One command at a time. A command waiting for its work keeps the event
+    // loop running; whatever gets past the blocked input then (a click
+    // made by an accessibility tool, say) starts nothing.
+    static bool running = false;
+    if (running)
+        return;
+    const QScopedValueRollback<bool> guard(running, true);
     try {
         command();
     } catch (const EAbort&) {

@@ -27,6 +27,9 @@ TProgressDialog::TProgressDialog(QWidget* parent, const QString& text)
     setObjectName(QStringLiteral("ProgressDialog"));
     setWindowTitle(AppInfo::Title);
     setWindowModality(Qt::ApplicationModal);
+    // A window of its own, it would not take the window's font by itself.
+    if (parent)
+        setFont(parent->font());
     lbText->setTextFormat(Qt::PlainText);
     lbText->setWordWrap(true);
     lbText->setMinimumWidth(lbText->fontMetrics().averageCharWidth() * 48);

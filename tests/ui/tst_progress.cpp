@@ -340,10 +340,15 @@ private slots:
             QApplication::sendEvent(form->cbStatic, &press);
             QApplication::sendEvent(form->cbStatic, &release);
             form->close();
+            // A click that does not come as input starts no second command.
+            FileDialogs::SetNextFileName(samplePath);
+            form->btLoadRaw->click();
         };
         Load(UiTest::WriteFile(dir, "big.bin", Pattern(20'000'000)));
 
         QVERIFY(tried);
+        for (const ProgressWatcher::Update& u : watcher.updates)
+            QCOMPARE(u.text, QStringLiteral("Loading big.bin"));
         QVERIFY(!form->cbHex->isChecked());
         QVERIFY(!form->cbStatic->isChecked());
         QCOMPARE(form->edName->text(), QStringLiteral("tarnwick"));
