@@ -106,6 +106,9 @@ struct SpellingTable {
     }
 };
 
+// How many values the writer writes between two progress reports.
+constexpr int64_t ProgressChunk = 1 << 20;
+
 } // namespace
 
 void CheckOptions(const SaveOptions& o)
@@ -116,11 +119,12 @@ void CheckOptions(const SaveOptions& o)
                MaxPadLength, "Pad length");
 }
 
-void WriteCArray(TkelMemoryStream& source, TkelFileStream& out, const SaveOptions& options)
+void WriteCArray(TkelMemoryStream& source, TkelFileStream& out, const SaveOptions& options,
+                 TProgress* progress)
 {
     CheckOptions(options);
     if (options.StringLiteral) {
-        WriteCString(source, out, options);
+        WriteCString(source, out, options, progress);
         return;
     }
 
@@ -141,7 +145,12 @@ void WriteCArray(TkelMemoryStream& source, TkelFileStream& out, const SaveOption
         // Whole lines of values go into the output buffer in one go; without
         // line breaks, a line is any convenient run of values.
         const int64_t run = eolLength > 0 ? options.ValuesPerLine : 1024;
+        int64_t nextReport = progress ? ProgressChunk : INT64_MAX;
         for (int64_t first = 0; first < count; first += run) {
+            if (first >= nextReport) {
+                ReportProgress(progress, first, count);
+                nextReport = first + ProgressChunk;
+            }
             const int64_t last = std::min(count, first + run);
             const auto values = static_cast<size_t>(last - first);
             char* dst = out.Reserve(values * SpellingTable::Slot + eolLength);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "Progress.h"
 #include "kelStreams.h"
 
 enum class TLineBreak { CRLF, CR, LF };
@@ -68,5 +69,8 @@ void CheckOptions(const SaveOptions& options);
 // a value list, or with StringLiteral one string literal (WriteCString).
 // Leaves `out` open and `source` positioned after its last byte. A numeric
 // option that is used and out of its range throws EOptionError before
-// anything is written; a failed write throws EWriteError.
-void WriteCArray(TkelMemoryStream& source, TkelFileStream& out, const SaveOptions& options);
+// anything is written; a failed write throws EWriteError. A `progress` is
+// told the values written of those to write after each chunk of them, and
+// its request to stop throws EAbort, leaving what was written so far.
+void WriteCArray(TkelMemoryStream& source, TkelFileStream& out, const SaveOptions& options,
+                 TProgress* progress = nullptr);

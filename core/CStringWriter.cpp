@@ -46,6 +46,9 @@ constexpr size_t MaxSpelling = 4;
 // at worst (a piece a byte), a piece break after each.
 constexpr int64_t RunBytes = 16 * 1024;
 constexpr size_t MaxPieceBreak = 4; // '"', CR LF, '"'
+// Bytes written between two progress reports.
+constexpr int64_t ProgressBytes = 1 << 20;
+
 static_assert(static_cast<size_t>(RunBytes) * (MaxSpelling + MaxPieceBreak) <=
               TFileStream::BufferSize);
 
@@ -68,7 +71,8 @@ char* Spell(const uint8_t* data, int64_t size, int64_t from, int64_t to, char* d
 
 } // namespace
 
-void WriteCString(TkelMemoryStream& source, TkelFileStream& out, const SaveOptions& options)
+void WriteCString(TkelMemoryStream& source, TkelFileStream& out, const SaveOptions& options,
+                  TProgress* progress)
 {
     const int64_t size = source.Size();
     const int64_t count = ValueCount(size, options);
@@ -84,7 +88,12 @@ void WriteCString(TkelMemoryStream& source, TkelFileStream& out, const SaveOptio
     int64_t nextPiece = perPiece; // where the piece after the current one begins
 
     out.WriteString("\"");
+    int64_t nextReport = progress ? ProgressBytes : INT64_MAX;
     for (int64_t from = 0; from < count;) {
+        if (from >= nextReport) {
+            ReportProgress(progress, from, count);
+            nextReport = from + ProgressBytes;
+        }
         const int64_t to = std::min(count, from + RunBytes);
         const auto bytes = static_cast<size_t>(to - from);
         const auto breaks = static_cast<size_t>((to - from) / perPiece + 1);

@@ -26,5 +26,6 @@
 //
 // The number options (HexOutput, PadNumbers, PadLength, PadChar) are not
 // used. Leaves `source` positioned after its last byte; a failed write
-// throws EWriteError.
-void WriteCString(TkelMemoryStream& source, TkelFileStream& out, const SaveOptions& options);
+// throws EWriteError. A `progress` is told as WriteCArray tells it.
+void WriteCString(TkelMemoryStream& source, TkelFileStream& out, const SaveOptions& options,
+                  TProgress* progress = nullptr);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,38 +52,68 @@ struct HandleCloser {
     }
 };
 
-// Reads up to `count` bytes, retrying after interruptions and short reads.
-// Returns the number read (less than `count` only at the end of the file),
-// or -1 on an error.
-int64_t ReadFully(int fd, uint8_t* buffer, int64_t count)
+// The most one read asks for: a load reports its progress in steps of this.
+constexpr int64_t ReadChunk = 8 << 20;
+
+// How long a load waits on a silent source before telling its progress
+// again, in milliseconds.
+constexpr int WaitStep = 100;
+
+// Waits until `fd` has data or is at its end, telling `progress` every
+// WaitStep meanwhile. An error is left for the read to find.
+void WaitForData(int fd, TProgress* progress, int64_t done)
 {
+    pollfd ready{fd, POLLIN, 0};
+    for (;;) {
+        const int n = ::poll(&ready, 1, WaitStep);
+        if (n > 0 || (n < 0 && errno != EINTR))
+            return;
+        ReportProgress(progress, done, TProgress::UnknownTotal);
+    }
+}
+
+// Reads up to `count` bytes, at most ReadChunk at a time, retrying after
+// interruptions and short reads. Returns the number read (less than `count`
+// only at the end of the file), or -1 on an error. After each read it tells
+// `progress` (if any) the bytes in so far, counting the `before` bytes read
+// earlier, of `total`. A source of unknown total may be non-blocking (see
+// LoadFromFile): with a progress, each read first waits for data.
+int64_t ReadFully(int fd, uint8_t* buffer, int64_t count, TProgress* progress = nullptr,
+                  int64_t before = 0, int64_t total = TProgress::UnknownTotal)
+{
+    const bool wait = progress && total == TProgress::UnknownTotal;
     int64_t done = 0;
     while (done < count) {
-        const ssize_t n = ::read(fd, buffer + done, static_cast<size_t>(count - done));
+        if (wait)
+            WaitForData(fd, progress, before + done);
+        const ssize_t n = ::read(fd, buffer + done, static_cast<size_t>(std::min(count - done, ReadChunk)));
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR || (wait && errno == EAGAIN))
                 continue;
             return -1;
         }
         if (n == 0)
             break;
         done += n;
+        ReportProgress(progress, before + done, total);
     }
     return done;
 }
 
 } // namespace
 
-void TMemoryStream::LoadFromFile(const std::string& path)
+void TMemoryStream::LoadFromFile(const std::string& path, TProgress* progress)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // With a progress, a FIFO is opened without waiting for a writer; the
+    // reads then wait in steps that the progress can stop.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (progress ? O_NONBLOCK : 0));
     if (fd < 0)
         throw EFOpenError(path);
     HandleCloser closer{fd};
-    LoadFromHandle(fd, path);
+    LoadFromHandle(fd, path, progress);
 }
 
-void TMemoryStream::LoadFromHandle(int fd, const std::string& path)
+void TMemoryStream::LoadFromHandle(int fd, const std::string& path, TProgress* progress)
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
@@ -98,7 +129,7 @@ void TMemoryStream::LoadFromHandle(int fd, const std::string& path)
         Block block(static_cast<uint8_t*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1)));
         if (!block)
             throw EMemoryStreamError();
-        const int64_t got = ReadFully(fd, block.get(), size);
+        const int64_t got = ReadFully(fd, block.get(), size, progress, 0, size);
         if (got < 0)
             throw EFOpenError(path);
         Adopt(std::move(block), got);
@@ -125,7 +156,7 @@ void TMemoryStream::LoadFromHandle(int fd, const std::string& path)
             block.reset(bigger);
             capacity = grown;
         }
-        const int64_t got = ReadFully(fd, block.get() + size, capacity - size);
+        const int64_t got = ReadFully(fd, block.get() + size, capacity - size, progress, size);
         if (got < 0)
             throw EFOpenError(path);
         size += got;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Progress.h"
 #include "StreamErrors.h"
 
 // A block of memory holding the bytes of one file, with a read position.
@@ -31,12 +32,15 @@ public:
     // unknown size are read to their end. Throws EFOpenError when the file
     // cannot be opened or read and EMemoryStreamError when it is larger than
     // MaxSize or memory runs out. On failure the stream is left unchanged.
-    void LoadFromFile(const std::string& path);
+    // With a `progress`, the load reports to it and stops with EAbort when
+    // it asks; a pipe that no one writes to then waits without blocking, so
+    // the wait can be stopped as well.
+    void LoadFromFile(const std::string& path, TProgress* progress = nullptr);
 
     // As LoadFromFile, from a descriptor that is already open (standard
     // input, say). `path` names the file in error messages. The descriptor
     // is not closed.
-    void LoadFromHandle(int fd, const std::string& path);
+    void LoadFromHandle(int fd, const std::string& path, TProgress* progress = nullptr);
 
     // Replaces the content with a copy of `count` bytes and rewinds.
     void Assign(const void* data, int64_t count);

@@ -9,5 +9,6 @@ class QWidget;
 // the command where it happened; its message is shown in the modal error
 // box over `owner`, and the event loop goes on. Qt must not see an
 // exception leave a slot or an event handler, so every command goes
-// through here.
+// through here. EAbort, a command the user cancelled, shows no box. A
+// command asked for while another runs is not started.
 void RunCommand(QWidget* owner, const std::function<void()>& command);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QApplication>
 #include <QFileDialog>
 
 namespace {
@@ -25,7 +26,14 @@ bool Execute(QFileDialog& dialog, QString& path)
         dialog.selectFile(*next);
         chosen = dialog.selectedFiles();
     } else {
-        if (dialog.exec() != QDialog::Accepted)
+        const int result = dialog.exec();
+        // Enter in the name box closes the dialog even while the box's
+        // completion list is open, and that list would stay on the window,
+        // taking the next click. Nothing of the dialog stays.
+        while (QWidget* popup = QApplication::activePopupWidget())
+            if (!popup->close())
+                break;
+        if (result != QDialog::Accepted)
             return false;
         chosen = dialog.selectedFiles();
     }

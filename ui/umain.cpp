@@ -1,6 +1,6 @@
 #include "umain.h"
 
-#include <algorithm>
+#include <cmath>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -20,6 +21,7 @@
 #include "AppInfo.h"
 #include "Commands.h"
 #include "FileDialogs.h"
+#include "ProgressDialog.h"
 #include "SysUtils.h"
 
 namespace {
@@ -68,12 +70,17 @@ int16_t Position(QSpinBox* spinner)
     return static_cast<int16_t>(spinner->value());
 }
 
-} // namespace
-
-void FitLabel(QLabel* label, int maxWidth)
+// The bytes a load of `path` will read, as far as they are known before:
+// none for a source of unknown size, such as a pipe.
+int64_t SizeToLoad(const QString& path)
 {
-    label->resize(std::min(label->sizeHint().width(), maxWidth), label->height());
+    const QFileInfo info(path);
+    if (info.isFile())
+        return info.size();
+    return info.exists() && !info.isDir() ? TProgress::UnknownTotal : 0;
 }
+
+} // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent)
@@ -141,20 +148,36 @@ void TForm1::btLoadRawClick()
 
 void TForm1::LoadRawFile(const QString& path)
 {
-    // Load into a buffer of its own, so a load that fails leaves the
-    // previous content, and everything that reports it, as it was.
+    // Load into a buffer of its own, so a load that fails or is cancelled
+    // leaves the previous content, and everything that reports it, as it
+    // was.
     TkelMemoryStream loaded;
-    loaded.LoadFromFile(NativePath(path));
+    const std::string native = NativePath(path);
+    ProgressDialog::Run(this, QStringLiteral("Loading ") + FileNameOf(path), SizeToLoad(path),
+                        [&](TProgress& progress) { loaded.LoadFromFile(native, &progress); });
     *SourceBuffer = std::move(loaded);
 
     const QString size = QString::number(SourceBuffer->Size());
     log->clear();
     log->appendPlainText(QStringLiteral("Loaded: ") + path);
     log->appendPlainText(QStringLiteral("Size: ") + size + QStringLiteral(" bytes"));
-    lbFilename->setText(FileNameOf(path) + QStringLiteral(" (") + size + QStringLiteral(" bytes)"));
-    // A long name stops short of the button beside it.
-    FitLabel(lbFilename, btLoadRaw->x() - 8 - lbFilename->x());
+    ShowFileName(path, QStringLiteral(" (") + size + QStringLiteral(" bytes)"));
     btSaveArray->setEnabled(true);
+}
+
+void TForm1::ShowFileName(const QString& path, const QString& sizeText)
+{
+    // The label reaches up to the button beside it. A name too long for it
+    // loses its middle, so the size stays in view; the tooltip has the
+    // whole path.
+    const int gap = static_cast<int>(std::lround(8 * DesignScale));
+    const int room = btLoadRaw->x() - gap - lbFilename->x();
+    lbFilename->resize(room, lbFilename->height());
+    const QFontMetrics metrics = lbFilename->fontMetrics();
+    const QString name = metrics.elidedText(FileNameOf(path), Qt::ElideMiddle,
+                                            room - metrics.horizontalAdvance(sizeText));
+    lbFilename->setText(name + sizeText);
+    lbFilename->setToolTip(path);
 }
 
 void TForm1::btSaveArrayClick()
@@ -163,10 +186,25 @@ void TForm1::btSaveArrayClick()
     if (!FileDialogs::Execute(*sd_savearray, path))
         return;
 
-    TkelFileStream out(NativePath(path));
-    WriteCArray(*SourceBuffer, out, ReadSaveOptions());
-    // Closing flushes the last block; a failure there is a failed save.
-    out.Close();
+    const SaveOptions options = ReadSaveOptions();
+    const std::string native = NativePath(path);
+    try {
+        ProgressDialog::Run(this, QStringLiteral("Saving ") + FileNameOf(path),
+                            ValueCount(SourceBuffer->Size(), options), [&](TProgress& progress) {
+                                TkelFileStream out(native);
+                                WriteCArray(*SourceBuffer, out, options, &progress);
+                                // Closing flushes the last block; a failure
+                                // there is a failed save.
+                                out.Close();
+                            });
+    } catch (const EAbort&) {
+        // A cancelled save leaves no half-written file behind. Only a plain
+        // file is removed: a pipe or device written to stays.
+        const QFileInfo written(path);
+        if (written.isFile() && !written.isSymLink())
+            QFile::remove(path);
+        throw;
+    }
     SourceBuffer->SetPosition(0);
     log->appendPlainText(QStringLiteral("Saved file: ") + FileNameOf(path));
 }
@@ -210,7 +248,11 @@ void TForm1::dropEvent(QDropEvent* event)
     if (path.isEmpty())
         return;
     event->acceptProposedAction();
-    RunCommand(this, [this, &path] { LoadRawFile(path); });
+    // The load runs once the drop has been answered, so the program the
+    // file came from is not kept waiting for it.
+    QMetaObject::invokeMethod(
+        this, [this, path] { RunCommand(this, [this, &path] { LoadRawFile(path); }); },
+        Qt::QueuedConnection);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)

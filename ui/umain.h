@@ -21,9 +21,9 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
-// Labels size themselves to their caption: they keep their place and
-// height and take the caption's width, at most `maxWidth`.
-void FitLabel(QLabel* label, int maxWidth = QWIDGETSIZE_MAX);
+// A place of the design grown by `scale`: its edges are scaled and rounded,
+// so places that touch in the design still touch.
+QRect ScaledRect(QRect design, double scale);
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -39,6 +39,11 @@ public:
 
     // The bytes loaded last; empty before the first successful load.
     const TkelMemoryStream& Source() const { return *SourceBuffer; }
+
+    // The factor by which the design's places and the window have grown to
+    // fit the captions in the font in use; 1 for a font of the design's
+    // width or narrower.
+    double LayoutScale() const { return DesignScale; }
 
     // The components, named as their objectName. An edit box and its
     // spinner are one QSpinBox (ud...) whose line edit is the ed... box.
@@ -106,6 +111,9 @@ private:
     // Load steps after the dialog: read `path` whole into SourceBuffer and
     // report it. A failed load throws and changes nothing.
     void LoadRawFile(const QString& path);
+    // Shows the loaded file's name, followed by `sizeText`, in lbFilename.
+    void ShowFileName(const QString& path, const QString& sizeText);
 
     std::unique_ptr<TkelMemoryStream> SourceBuffer;
+    double DesignScale = 1;
 };

@@ -1,6 +1,11 @@
 // The window's layout: every component with its parent, place, caption and
 // default, one line each, in the order of the window's design table.
 // Positions are pixels relative to the parent's top-left corner.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -13,62 +18,185 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 
 #include "AppInfo.h"
 #include "umain.h"
 
 namespace {
 
-template <class Widget>
-Widget* Place(QWidget* parent, const char* name, QRect geometry)
-{
-    auto* widget = new Widget(parent);
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
+// Tab stop of a component the keyboard does not visit, or that is not in the
+// design table's tab column.
+constexpr int NoTab = -1;
 
-QGroupBox* GroupBox(QWidget* parent, const char* name, QRect geometry, const QString& caption)
-{
-    auto* box = Place<QGroupBox>(parent, name, geometry);
-    box->setTitle(caption);
-    return box;
-}
+// Creates the components of the design table and remembers, for each, its
+// place at the design's font and its tab stop within its parent.
+class Designer {
+public:
+    template <class Widget>
+    Widget* Place(QWidget* parent, const char* name, QRect geometry, int tab = NoTab)
+    {
+        auto* widget = new Widget(parent);
+        widget->setObjectName(QLatin1String(name));
+        widget->setGeometry(geometry);
+        places.push_back({widget, geometry, tab});
+        return widget;
+    }
 
-template <class Kind>
-Kind* Button(QWidget* parent, const char* name, QRect geometry, const QString& caption,
-            bool checked = false)
-{
-    auto* button = Place<Kind>(parent, name, geometry);
-    button->setText(caption);
-    if (checked)
-        button->setChecked(true);
-    return button;
-}
+    QGroupBox* GroupBox(QWidget* parent, const char* name, QRect geometry, int tab,
+                        const QString& caption)
+    {
+        auto* box = Place<QGroupBox>(parent, name, geometry, tab);
+        box->setTitle(caption);
+        return box;
+    }
 
-QLabel* Label(QWidget* parent, const char* name, QRect geometry, const QString& caption)
-{
-    auto* label = Place<QLabel>(parent, name, geometry);
-    label->setText(caption);
-    FitLabel(label);
-    return label;
-}
+    template <class Kind>
+    Kind* Button(QWidget* parent, const char* name, QRect geometry, int tab, const QString& caption,
+                 bool checked = false)
+    {
+        auto* button = Place<Kind>(parent, name, geometry, tab);
+        button->setText(caption);
+        if (checked)
+            button->setChecked(true);
+        return button;
+    }
 
-// An edit box with its up-down spinner: one spin box over both rectangles.
-// The spin box carries the spinner's name, its line edit the edit box's.
-QSpinBox* Spinner(QWidget* parent, const char* editName, QRect edit, const char* spinnerName,
-                  QRect updown, int min, int max, int position, QLineEdit*& editBox)
+    QLabel* Label(QWidget* parent, const char* name, QRect geometry, const QString& caption)
+    {
+        auto* label = Place<QLabel>(parent, name, geometry);
+        label->setText(caption);
+        return label;
+    }
+
+    // An edit box with its up-down spinner: one spin box over both
+    // rectangles, one tab stop at the first of their two. The spin box
+    // carries the spinner's name, its line edit the edit box's.
+    QSpinBox* Spinner(QWidget* parent, const char* editName, QRect edit, int editTab,
+                      const char* spinnerName, QRect updown, int updownTab, int min, int max,
+                      int position, QLineEdit*& editBox)
+    {
+        auto* spinner = Place<QSpinBox>(parent, spinnerName, edit.united(updown),
+                                        std::min(editTab, updownTab));
+        spinner->setRange(min, max);
+        spinner->setValue(position);
+        spinner->setWrapping(false);
+        // Text that is not a number in range becomes the nearest limit when
+        // it is taken in, never a value outside it.
+        spinner->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+        editBox = spinner->findChild<QLineEdit*>();
+        editBox->setObjectName(QLatin1String(editName));
+        return spinner;
+    }
+
+    // The one factor by which the design's places grow so that every
+    // caption fits its place in the font in use: 1 when the font is no
+    // wider than the design's.
+    double Scale() const
+    {
+        double scale = 1;
+        for (const Designed& place : places) {
+            const QSize needs = CaptionNeeds(place.widget);
+            scale = std::max({scale, double(needs.width()) / place.geometry.width(),
+                              double(needs.height()) / place.geometry.height()});
+        }
+        // Edges are rounded to whole pixels, which may take a pixel off.
+        while (!AllFit(scale))
+            scale += 1.0 / 1024;
+        return scale;
+    }
+
+    // Puts every component at its place grown by `scale`.
+    void Arrange(double scale) const
+    {
+        for (const Designed& place : places)
+            place.widget->setGeometry(ScaledRect(place.geometry, scale));
+    }
+
+    // The components of `parent` in the order of their tab stops, each
+    // followed by the stops inside it.
+    void AppendTabStops(QWidget* parent, std::vector<QWidget*>& chain) const
+    {
+        std::vector<const Designed*> children;
+        for (const Designed& place : places)
+            if (place.widget->parentWidget() == parent && place.tab != NoTab)
+                children.push_back(&place);
+        std::stable_sort(children.begin(), children.end(),
+                         [](const Designed* a, const Designed* b) { return a->tab < b->tab; });
+        for (const Designed* child : children) {
+            if (child->widget->focusPolicy() & Qt::TabFocus)
+                chain.push_back(child->widget);
+            AppendTabStops(child->widget, chain);
+        }
+    }
+
+private:
+    struct Designed {
+        QWidget* widget;
+        QRect geometry;
+        int tab;
+    };
+
+    bool AllFit(double scale) const
+    {
+        for (const Designed& place : places) {
+            const QSize needs = CaptionNeeds(place.widget);
+            const QSize size = ScaledRect(place.geometry, scale).size();
+            if (needs.width() > size.width() || needs.height() > size.height())
+                return false;
+        }
+        return true;
+    }
+
+    // The room a component's caption takes in the font in use: the text,
+    // with the indicator of a check or radio button or the frame of a push
+    // button. Empty for components without a caption.
+    static QSize CaptionNeeds(QWidget* widget)
+    {
+        const QFontMetrics metrics = widget->fontMetrics();
+        const QStyle* style = widget->style();
+        auto metric = [&](QStyle::PixelMetric m) { return style->pixelMetric(m, nullptr, widget); };
+        auto beside = [&](const QString& text, QStyle::PixelMetric width, QStyle::PixelMetric height,
+                          QStyle::PixelMetric spacing) {
+            return QSize(metric(width) + metric(spacing) + metrics.horizontalAdvance(text),
+                         std::max(metric(height), metrics.height()));
+        };
+        if (auto* radio = qobject_cast<QRadioButton*>(widget))
+            return beside(radio->text(), QStyle::PM_ExclusiveIndicatorWidth,
+                          QStyle::PM_ExclusiveIndicatorHeight, QStyle::PM_RadioButtonLabelSpacing);
+        if (auto* check = qobject_cast<QCheckBox*>(widget))
+            return beside(check->text(), QStyle::PM_IndicatorWidth, QStyle::PM_IndicatorHeight,
+                          QStyle::PM_CheckBoxLabelSpacing);
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            const int frame = 2 * metric(QStyle::PM_DefaultFrameWidth);
+            return QSize(metrics.horizontalAdvance(button->text()) + frame + metric(QStyle::PM_ButtonMargin),
+                         metrics.height() + frame);
+        }
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            return QSize(metrics.horizontalAdvance(label->text()), metrics.height()) +
+                   2 * QSize(label->margin(), label->margin());
+        if (auto* box = qobject_cast<QGroupBox*>(widget))
+            return QSize(metrics.horizontalAdvance(box->title()), metrics.height());
+        return {};
+    }
+
+    std::vector<Designed> places;
+};
+
+// The radio buttons of one parent as one group: one of them checked, the
+// arrow keys moving within them. Tab stops only at the checked one, so
+// tabbing into the group lands on the choice made.
+void RadioGroup(std::initializer_list<QRadioButton*> buttons)
 {
-    auto* spinner = Place<QSpinBox>(parent, spinnerName, edit.united(updown));
-    spinner->setRange(min, max);
-    spinner->setValue(position);
-    spinner->setWrapping(false);
-    // Text that is not a number in range becomes the nearest limit when it
-    // is taken in, never a value outside it.
-    spinner->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-    editBox = spinner->findChild<QLineEdit*>();
-    editBox->setObjectName(QLatin1String(editName));
-    return spinner;
+    auto* group = new QButtonGroup((*buttons.begin())->parentWidget());
+    for (QRadioButton* button : buttons)
+        group->addButton(button);
+    auto tabStop = [group] {
+        for (QAbstractButton* button : group->buttons())
+            button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    QObject::connect(group, &QButtonGroup::buttonToggled, group, tabStop);
+    tabStop();
 }
 
 QFileDialog* FileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode,
@@ -89,67 +217,78 @@ QFileDialog* FileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMo
 
 } // namespace
 
+QRect ScaledRect(QRect design, double scale)
+{
+    auto at = [scale](int x) { return static_cast<int>(std::lround(x * scale)); };
+    const int left = at(design.left()), top = at(design.top());
+    return QRect(left, top, at(design.left() + design.width()) - left,
+                 at(design.top() + design.height()) - top);
+}
+
 void TForm1::CreateComponents()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(AppInfo::Title);
-    // A fixed-size window: client area 416 x 543, placed at 213, 176.
-    setFixedSize(416, 543);
     move(213, 176);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
-    // "MS Sans Serif" at 11 pixels. Where it is missing, the fallbacks are
-    // fonts of about its width, so the captions fit their places; after
-    // them Qt picks the system's sans serif.
+    // "MS Sans Serif" at 11 pixels, or a font of about its width. Failing
+    // those, DejaVu Sans, the one sans serif a bare Debian system has (named,
+    // as a font set-up without aliases would otherwise give a math font),
+    // and then whatever sans serif the system offers. Fonts wider than the
+    // design's make the layout grow (see below).
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                       QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
                       QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
-                      QStringLiteral("Helvetica")});
+                      QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     setFont(font);
 
+    // Parent, name, place (left, top, width, height) at the design's font,
+    // tab stop within the parent, caption or default.
+    Designer d;
     // clang-format off
-    GroupBox1       = GroupBox(this,      "GroupBox1",       {8, 8, 401, 49},     "Raw file");
-    lbFilename      = Label(GroupBox1,    "lbFilename",      {8, 24, 120, 13},    "Load a raw file to convert");
-    btLoadRaw       = Button<QPushButton>(GroupBox1, "btLoadRaw", {320, 24, 75, 17}, "load file");
+    GroupBox1       = d.GroupBox(this,      "GroupBox1",     {8, 8, 401, 49},    0, "Raw file");
+    lbFilename      = d.Label(GroupBox1,    "lbFilename",    {8, 24, 120, 13},      "Load a raw file to convert");
+    btLoadRaw       = d.Button<QPushButton>(GroupBox1, "btLoadRaw", {320, 24, 75, 17}, 0, "load file");
 
-    GroupBox2       = GroupBox(this,      "GroupBox2",       {8, 64, 401, 185},   "Output file options");
-    cbSplitLines    = Button<QCheckBox>(GroupBox2, "cbSplitLines", {8, 20, 113, 17}, "Split data into lines", true);
-    Label2          = Label(GroupBox2,    "Label2",          {32, 44, 41, 13},    "of length");
-    udLineLength    = Spinner(GroupBox2,  "edLineLength",    {80, 40, 33, 21},
-                                          "udLineLength",    {113, 40, 16, 21},   1, 128, 16, edLineLength);
-    Label3          = Label(GroupBox2,    "Label3",          {144, 44, 28, 13},   "with a");
-    rbSplitLines1   = Button<QRadioButton>(GroupBox2, "rbSplitLines1", {184, 42, 57, 17}, "CRLF", true);
-    rbSplitLines2   = Button<QRadioButton>(GroupBox2, "rbSplitLines2", {240, 42, 57, 17}, "CR");
-    rbSplitLines3   = Button<QRadioButton>(GroupBox2, "rbSplitLines3", {288, 42, 57, 17}, "LF");
-    cbPad           = Button<QCheckBox>(GroupBox2, "cbPad", {8, 80, 113, 17},  "Pad each number");
-    Label4          = Label(GroupBox2,    "Label4",          {32, 100, 41, 13},   "to length");
-    udPadLength     = Spinner(GroupBox2,  "edPadLength",     {80, 96, 33, 21},
-                                          "udPadLength",     {113, 96, 16, 21},   1, 16, 3, edPadLength);
-    Label5          = Label(GroupBox2,    "Label5",          {144, 100, 28, 13},  "with a");
-    Panel1          = Place<QFrame>(GroupBox2, "Panel1",     {176, 88, 113, 41});
-    rbPad1          = Button<QRadioButton>(Panel1, "rbPad1", {8, 10, 57, 17},   "space");
-    rbPad2          = Button<QRadioButton>(Panel1, "rbPad2", {64, 10, 57, 17},  "0", true);
-    cbPadFile       = Button<QCheckBox>(GroupBox2, "cbPadFile", {8, 136, 113, 17}, "Pad complete file");
-    Label6          = Label(GroupBox2,    "Label6",          {64, 156, 9, 13},    "to");
-    udPadFileLength = Spinner(GroupBox2,  "edPadFileLength", {80, 152, 33, 21},
-                                          "udPadFileLength", {113, 152, 16, 21},  1, 16, 4, edPadFileLength);
-    Label7          = Label(GroupBox2,    "Label7",          {136, 156, 67, 13},  "byte boundary");
+    GroupBox2       = d.GroupBox(this,      "GroupBox2",     {8, 64, 401, 185},  1, "Output file options");
+    cbSplitLines    = d.Button<QCheckBox>(GroupBox2, "cbSplitLines", {8, 20, 113, 17}, 0, "Split data into lines", true);
+    Label2          = d.Label(GroupBox2,    "Label2",        {32, 44, 41, 13},      "of length");
+    udLineLength    = d.Spinner(GroupBox2,  "edLineLength",  {80, 40, 33, 21},   4,
+                                            "udLineLength",  {113, 40, 16, 21},  5, 1, 128, 16, edLineLength);
+    Label3          = d.Label(GroupBox2,    "Label3",        {144, 44, 28, 13},     "with a");
+    rbSplitLines1   = d.Button<QRadioButton>(GroupBox2, "rbSplitLines1", {184, 42, 57, 17}, 1, "CRLF", true);
+    rbSplitLines2   = d.Button<QRadioButton>(GroupBox2, "rbSplitLines2", {240, 42, 57, 17}, 2, "CR");
+    rbSplitLines3   = d.Button<QRadioButton>(GroupBox2, "rbSplitLines3", {288, 42, 57, 17}, 3, "LF");
+    cbPad           = d.Button<QCheckBox>(GroupBox2, "cbPad", {8, 80, 113, 17}, 6, "Pad each number");
+    Label4          = d.Label(GroupBox2,    "Label4",        {32, 100, 41, 13},     "to length");
+    udPadLength     = d.Spinner(GroupBox2,  "edPadLength",   {80, 96, 33, 21},   8,
+                                            "udPadLength",   {113, 96, 16, 21},  7, 1, 16, 3, edPadLength);
+    Label5          = d.Label(GroupBox2,    "Label5",        {144, 100, 28, 13},    "with a");
+    Panel1          = d.Place<QFrame>(GroupBox2, "Panel1",   {176, 88, 113, 41}, 9);
+    rbPad1          = d.Button<QRadioButton>(Panel1, "rbPad1", {8, 10, 57, 17},  0, "space");
+    rbPad2          = d.Button<QRadioButton>(Panel1, "rbPad2", {64, 10, 57, 17}, 1, "0", true);
+    cbPadFile       = d.Button<QCheckBox>(GroupBox2, "cbPadFile", {8, 136, 113, 17}, 10, "Pad complete file");
+    Label6          = d.Label(GroupBox2,    "Label6",        {64, 156, 9, 13},      "to");
+    udPadFileLength = d.Spinner(GroupBox2,  "edPadFileLength", {80, 152, 33, 21}, 11,
+                                            "udPadFileLength", {113, 152, 16, 21}, 12, 1, 16, 4, edPadFileLength);
+    Label7          = d.Label(GroupBox2,    "Label7",        {136, 156, 67, 13},    "byte boundary");
 
-    GroupBox3       = GroupBox(this,      "GroupBox3",       {8, 256, 401, 121},  "Save file data");
-    Label1          = Label(GroupBox3,    "Label1",          {32, 26, 64, 13},    "name of array");
-    edName          = Place<QLineEdit>(GroupBox3, "edName",  {104, 24, 201, 21});
-    additional      = Label(GroupBox3,    "additional",      {24, 50, 70, 13},    "array data type");
-    cbDataType      = Place<QComboBox>(GroupBox3, "cbDataType", {104, 48, 145, 21});
-    cbHex           = Button<QCheckBox>(GroupBox3, "cbHex", {256, 50, 97, 17},  "Display as hex");
-    cbStatic        = Button<QCheckBox>(GroupBox3, "cbStatic", {104, 72, 57, 17}, "static");
-    cbAlign         = Button<QCheckBox>(GroupBox3, "cbAlign", {104, 88, 57, 17}, "align");
-    btSaveArray     = Button<QPushButton>(GroupBox3, "btSaveArray", {320, 96, 75, 17}, "save file");
+    GroupBox3       = d.GroupBox(this,      "GroupBox3",     {8, 256, 401, 121}, 2, "Save file data");
+    Label1          = d.Label(GroupBox3,    "Label1",        {32, 26, 64, 13},      "name of array");
+    edName          = d.Place<QLineEdit>(GroupBox3, "edName", {104, 24, 201, 21}, 3);
+    additional      = d.Label(GroupBox3,    "additional",    {24, 50, 70, 13},      "array data type");
+    cbDataType      = d.Place<QComboBox>(GroupBox3, "cbDataType", {104, 48, 145, 21}, 2);
+    cbHex           = d.Button<QCheckBox>(GroupBox3, "cbHex", {256, 50, 97, 17}, 4, "Display as hex");
+    cbStatic        = d.Button<QCheckBox>(GroupBox3, "cbStatic", {104, 72, 57, 17}, 1, "static");
+    cbAlign         = d.Button<QCheckBox>(GroupBox3, "cbAlign", {104, 88, 57, 17}, 5, "align");
+    btSaveArray     = d.Button<QPushButton>(GroupBox3, "btSaveArray", {320, 96, 75, 17}, 0, "save file");
 
-    GroupBox4       = GroupBox(this,      "GroupBox4",       {8, 384, 401, 153},  "Log");
-    log             = Place<QPlainTextEdit>(GroupBox4, "log", {8, 16, 385, 129});
+    GroupBox4       = d.GroupBox(this,      "GroupBox4",     {8, 384, 401, 153}, 3, "Log");
+    log             = d.Place<QPlainTextEdit>(GroupBox4, "log", {8, 16, 385, 129}, 0);
 
     od_loadraw      = FileDialog(this, "od_loadraw", QFileDialog::AcceptOpen,
                                  {QStringLiteral("All files (*)")});
@@ -170,17 +309,25 @@ void TForm1::CreateComponents()
     cbDataType->setInsertPolicy(QComboBox::NoInsert);
     cbDataType->completer()->setCaseSensitivity(Qt::CaseSensitive);
     log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on from the log instead of typing a tab into it.
+    log->setTabChangesFocus(true);
     sd_savearray->setDefaultSuffix(QStringLiteral("c"));
 
-    // Tab order: the design's order within each parent, parents in turn.
-    // Each spin box is a single stop for its edit box and spinner.
-    QWidget* const tabOrder[] = {
-        btLoadRaw,
-        cbSplitLines, rbSplitLines1, rbSplitLines2, rbSplitLines3, udLineLength,
-        cbPad, udPadLength, rbPad1, rbPad2, cbPadFile, udPadFileLength,
-        btSaveArray, cbStatic, cbDataType, edName, cbHex, cbAlign,
-        log,
-    };
-    for (size_t i = 1; i < std::size(tabOrder); ++i)
+    // The design's places are for a font of MS Sans Serif's width. A wider
+    // font would cut the captions, so the whole design grows by one factor,
+    // the window's fixed client area (416 x 543) included; proportions and
+    // groupings stay, and the font keeps its size.
+    DesignScale = d.Scale();
+    d.Arrange(DesignScale);
+    setFixedSize(ScaledRect({0, 0, 416, 543}, DesignScale).size());
+
+    // Tab order: the tab stops within each parent, parents in turn. Each
+    // spin box is a single stop for its edit box and spinner.
+    std::vector<QWidget*> tabOrder;
+    d.AppendTabStops(this, tabOrder);
+    for (size_t i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    // After the order is set: Qt leaves buttons without a tab stop out of it.
+    RadioGroup({rbSplitLines1, rbSplitLines2, rbSplitLines3});
+    RadioGroup({rbPad1, rbPad2});
 }

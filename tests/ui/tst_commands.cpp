@@ -1,7 +1,10 @@
 // The load and save commands driven through the window's buttons, with the
 // dialogs and the error box replaced by their test seams; dropping files.
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
+#include <QFileDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +14,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "FileDialogs.h"
@@ -200,11 +204,66 @@ private slots:
         QVERIFY(errors.boxes.empty());
     }
 
-    void longNameStopsAtButton()
+    // A name too long for the label loses its middle, so the size stays in
+    // view and the label stops short of the button; the tooltip has the
+    // whole path. A short name stays whole.
+    void longNameElided()
     {
-        Load(UiTest::WriteFile(dir, QString(120, QLatin1Char('n')), Sample));
-        QVERIFY(form->lbFilename->text().endsWith(QStringLiteral(" (5 bytes)")));
-        QVERIFY(form->lbFilename->x() + form->lbFilename->width() < form->btLoadRaw->x());
+        const QString name = QString(100, QLatin1Char('a')) + QStringLiteral("-middle-") +
+                             QString(100, QLatin1Char('z')) + QStringLiteral(".bin");
+        const QString path = UiTest::WriteFile(dir, name, Sample);
+        Load(path);
+        const QLabel* label = form->lbFilename;
+        const QString text = label->text();
+        QVERIFY2(text.startsWith(QStringLiteral("aaa")), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("zzz.bin (5 bytes)")), qPrintable(text));
+        QVERIFY(text.contains(QChar(0x2026))); // the ellipsis
+        QVERIFY(!text.contains(QStringLiteral("middle")));
+        QVERIFY(label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width());
+        QVERIFY(label->geometry().right() < form->btLoadRaw->x());
+        QCOMPARE(label->toolTip(), path);
+        QCOMPARE(LogLines(*form).first(), "Loaded: " + path);
+
+        Load(samplePath);
+        QCOMPARE(label->text(), QStringLiteral("sample.bin (5 bytes)"));
+        QCOMPARE(label->toolTip(), samplePath);
+    }
+
+    // The real open dialog: a name typed while the completion list offers
+    // it, then Enter. Nothing of the dialog stays on screen afterwards, and
+    // the next click reaches the window.
+    void noDialogLeftovers()
+    {
+        form->od_loadraw->setDirectory(dir.path());
+        bool offered = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* edit = form->od_loadraw->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!edit || !edit->completer()) {
+                form->od_loadraw->reject();
+                return;
+            }
+            // As a user would, once the dialog lists the folder.
+            auto* list = form->od_loadraw->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            const bool listed = QTest::qWaitFor(
+                [&] { return list && list->model()->rowCount(list->rootIndex()) > 0; }, 5000);
+            QAbstractItemView* popup = edit->completer()->popup();
+            QTest::keyClicks(edit, QStringLiteral("sample.bi"));
+            offered = listed && QTest::qWaitFor([&] { return popup->isVisible(); }, 5000);
+            QTest::keyClick(edit, Qt::Key_N);
+            QTest::keyClick(offered ? static_cast<QWidget*>(popup) : edit, Qt::Key_Return);
+        });
+        ErrorBoxRecorder errors;
+        form->btLoadRaw->click();
+
+        QVERIFY(offered);
+        QVERIFY(errors.boxes.empty());
+        QCOMPARE(LogLines(*form).first(), "Loaded: " + samplePath);
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY2(window == form.get() || !window->isVisible(),
+                     qPrintable(window->metaObject()->className()));
+        QTest::mouseClick(form->cbHex, Qt::LeftButton);
+        QVERIFY(form->cbHex->isChecked());
     }
 
     void secondLoadRestartsLog()
@@ -464,9 +523,10 @@ private:
         form->btSaveArray->click();
     }
 
-    // Drags `urls` (or, when empty, plain text) over `target` and drops
-    // them. Returns whether the drag was accepted. As from a file manager,
-    // the URLs come as text too, which text boxes would take.
+    // Drags `urls` (or, when empty, plain text) over `target`, drops them
+    // and lets the load that follows a drop run. Returns whether the drag
+    // was accepted. As from a file manager, the URLs come as text too, which
+    // text boxes would take.
     static bool Drop(QWidget* target, const QList<QUrl>& urls)
     {
         QMimeData data;
@@ -483,6 +543,7 @@ private:
             return false;
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         return drop.isAccepted();
     }
 

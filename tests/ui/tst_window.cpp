@@ -1,6 +1,12 @@
 // The main window as it opens: its components, defaults, ranges, enabled
-// states and tab order; the enabling rules; what typing into the number and
-// type boxes can lead to.
+// states and tab order; captions whole in the font in use; the keyboard;
+// the enabling rules; what typing into the number and type boxes can lead
+// to.
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -12,6 +18,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 
 #include "UiTestSupport.h"
@@ -35,6 +44,165 @@ QString Caption(const QObject* object)
     return {};
 }
 
+// A widget's style option as the widget fills it in for painting.
+template <class Widget, class Option>
+struct StyleOption : Widget {
+    static Option Of(const Widget* widget)
+    {
+        Option option;
+        (widget->*(&StyleOption::initStyleOption))(&option);
+        return option;
+    }
+};
+
+// Where a captioned component's style puts the caption's text, in the
+// component's own coordinates, and how it aligns it there; for check and
+// radio buttons also where the indicator goes.
+struct CaptionPlace {
+    QString text;
+    QRect room;
+    Qt::Alignment alignment;
+    QRect indicator;
+};
+
+CaptionPlace CaptionPlaceOf(const QWidget* widget)
+{
+    const QStyle* style = widget->style();
+    const Qt::Alignment beside = Qt::AlignLeft | Qt::AlignVCenter;
+    if (auto* radio = qobject_cast<const QRadioButton*>(widget)) {
+        const auto o = StyleOption<QRadioButton, QStyleOptionButton>::Of(radio);
+        return {radio->text(), style->subElementRect(QStyle::SE_RadioButtonContents, &o, widget),
+                beside, style->subElementRect(QStyle::SE_RadioButtonIndicator, &o, widget)};
+    }
+    if (auto* check = qobject_cast<const QCheckBox*>(widget)) {
+        const auto o = StyleOption<QCheckBox, QStyleOptionButton>::Of(check);
+        return {check->text(), style->subElementRect(QStyle::SE_CheckBoxContents, &o, widget),
+                beside, style->subElementRect(QStyle::SE_CheckBoxIndicator, &o, widget)};
+    }
+    if (auto* button = qobject_cast<const QPushButton*>(widget)) {
+        const auto o = StyleOption<QPushButton, QStyleOptionButton>::Of(button);
+        return {button->text(), style->subElementRect(QStyle::SE_PushButtonContents, &o, widget),
+                Qt::AlignCenter, {}};
+    }
+    if (auto* box = qobject_cast<const QGroupBox*>(widget)) {
+        const auto o = StyleOption<QGroupBox, QStyleOptionGroupBox>::Of(box);
+        return {box->title(),
+                style->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, widget),
+                beside, {}};
+    }
+    if (auto* label = qobject_cast<const QLabel*>(widget))
+        return {label->text(), label->contentsRect(), label->alignment(), {}};
+    return {};
+}
+
+// The focus stops Tab (or Shift+Tab) visits from `start` until it is back
+// there, by the names of the focused components.
+QStringList TabWalk(QWidget* start, bool backwards = false)
+{
+    start->setFocus(Qt::TabFocusReason);
+    QStringList stops;
+    for (int i = 0; i < 50; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused)
+            return stops << QStringLiteral("(no focus)");
+        if (backwards)
+            QTest::keyClick(focused, Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            QTest::keyClick(focused, Qt::Key_Tab);
+        focused = QApplication::focusWidget();
+        stops << (focused ? focused->objectName() : QStringLiteral("(no focus)"));
+        if (focused == start)
+            break;
+    }
+    return stops;
+}
+
+void PressSpace(QWidget* widget)
+{
+    widget->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(widget, Qt::Key_Space);
+}
+
+void PressKey(QWidget* widget, Qt::Key key)
+{
+    widget->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(widget, key);
+}
+
+// Ways a user sets the boxes and choices before tabbing through the
+// window, with the stops Tab then visits from "load file" round to it.
+struct TabCase {
+    const char* name;
+    std::function<void(TForm1&)> prepare;
+    QStringList stops;
+};
+
+const QStringList RowsOnStops = {
+    "cbSplitLines", "rbSplitLines1", "udLineLength", "cbPad", "udPadLength", "rbPad2",
+    "cbPadFile", "udPadFileLength", "cbStatic", "cbDataType", "edName", "cbHex", "cbAlign",
+    "log", "btLoadRaw",
+};
+
+const std::vector<TabCase>& TabCases()
+{
+    static const std::vector<TabCase> cases = {
+        // Into each radio group at its checked button ("0", not "space").
+        {"at start", [](TForm1&) {},
+         {"cbSplitLines", "rbSplitLines1", "udLineLength", "cbPad", "cbPadFile", "cbStatic",
+          "cbDataType", "edName", "cbHex", "cbAlign", "log", "btLoadRaw"}},
+        {"rows checked",
+         [](TForm1& f) {
+             PressSpace(f.cbPad);
+             PressSpace(f.cbPadFile);
+         },
+         RowsOnStops},
+        // Once Tab has been through the window, unchecking and checking the
+        // boxes again must leave the pad character reachable.
+        {"boxes off and on again",
+         [](TForm1& f) {
+             PressSpace(f.cbPad);
+             PressSpace(f.cbPadFile);
+             TabWalk(f.btLoadRaw);
+             for (QCheckBox* box : {f.cbPad, f.cbSplitLines, f.cbPadFile, f.cbPad}) {
+                 PressSpace(box);
+                 PressSpace(box);
+             }
+         },
+         RowsOnStops},
+        // The arrows choose within a group and never leave it.
+        {"other choices by arrow keys",
+         [](TForm1& f) {
+             PressSpace(f.cbPad);
+             PressSpace(f.cbPadFile);
+             PressKey(f.rbSplitLines1, Qt::Key_Right);
+             PressKey(f.rbSplitLines2, Qt::Key_Right);
+             PressKey(f.rbSplitLines3, Qt::Key_Right);
+             PressKey(f.rbSplitLines3, Qt::Key_Down);
+             PressKey(f.rbPad2, Qt::Key_Left);
+             PressKey(f.rbPad1, Qt::Key_Up);
+             PressSpace(f.cbPad);
+             PressSpace(f.cbPad);
+         },
+         {"cbSplitLines", "rbSplitLines3", "udLineLength", "cbPad", "udPadLength", "rbPad1",
+          "cbPadFile", "udPadFileLength", "cbStatic", "cbDataType", "edName", "cbHex",
+          "cbAlign", "log", "btLoadRaw"}},
+        {"other choices by mouse",
+         [](TForm1& f) {
+             QTest::mouseClick(f.cbPad, Qt::LeftButton);
+             QTest::mouseClick(f.rbPad1, Qt::LeftButton);
+             QTest::mouseClick(f.rbSplitLines2, Qt::LeftButton);
+             QTest::mouseClick(f.cbPad, Qt::LeftButton);
+             QTest::mouseClick(f.cbSplitLines, Qt::LeftButton);
+             QTest::mouseClick(f.cbSplitLines, Qt::LeftButton);
+             QTest::mouseClick(f.cbPad, Qt::LeftButton);
+         },
+         {"cbSplitLines", "rbSplitLines2", "udLineLength", "cbPad", "udPadLength", "rbPad1",
+          "cbPadFile", "cbStatic", "cbDataType", "edName", "cbHex", "cbAlign", "log",
+          "btLoadRaw"}},
+    };
+    return cases;
+}
+
 } // namespace
 
 class WindowTest : public QObject {
@@ -54,9 +222,11 @@ private slots:
     {
         QCOMPARE(form->objectName(), QStringLiteral("Form1"));
         QCOMPARE(form->windowTitle(), QStringLiteral("Tessaloom"));
-        QCOMPARE(form->size(), QSize(416, 543));
-        QCOMPARE(form->minimumSize(), QSize(416, 543));
-        QCOMPARE(form->maximumSize(), QSize(416, 543));
+        // The design's client area, grown with the layout.
+        const QSize size = ScaledRect({0, 0, 416, 543}, form->LayoutScale()).size();
+        QCOMPARE(form->size(), size);
+        QCOMPARE(form->minimumSize(), size);
+        QCOMPARE(form->maximumSize(), size);
         QCOMPARE(form->pos(), QPoint(213, 176));
         QCOMPARE(form->font().families().value(0), QStringLiteral("MS Sans Serif"));
         QCOMPARE(form->font().pixelSize(), 11);
@@ -83,7 +253,8 @@ private slots:
     // The design table: kind, parent, place, caption or default, checked
     // state (-1: not checkable) and enabled state of each component as the
     // window opens. A line edit inside a spin box has its place from the
-    // spin box, which covers the edit box and the spinner together.
+    // spin box, which covers the edit box and the spinner together. Every
+    // place has grown by the same factor.
     void initialState_data()
     {
         QTest::addColumn<QString>("kind");
@@ -156,16 +327,8 @@ private slots:
             QCOMPARE(button->isCheckable(), checked >= 0);
             QCOMPARE(button->isChecked(), checked == 1);
         }
-        if (geometry.isNull())
-            return;
-        if (qobject_cast<QLabel*>(widget)) {
-            // Labels take the width of their caption, so it is never cut.
-            QCOMPARE(widget->pos(), geometry.topLeft());
-            QCOMPARE(widget->height(), geometry.height());
-            QCOMPARE(widget->width(), widget->sizeHint().width());
-        } else {
-            QCOMPARE(widget->geometry(), geometry);
-        }
+        if (!geometry.isNull())
+            QCOMPARE(widget->geometry(), ScaledRect(geometry, form->LayoutScale()));
     }
 
     void spinnerRanges_data()
@@ -253,6 +416,115 @@ private slots:
             widget = widget->nextInFocusChain();
         } while (widget != form->btLoadRaw);
         QCOMPARE(chain, expected);
+    }
+
+    // Every caption is whole in the font in use: its text (beside its
+    // indicator, for check and radio buttons) fits where the style puts it
+    // inside the component, and nothing beside the component covers it.
+    void captionsFit()
+    {
+        int captions = 0;
+        for (QWidget* widget : form->findChildren<QWidget*>()) {
+            if (widget->isWindow() || !widget->isVisibleTo(form.get()))
+                continue;
+            const CaptionPlace caption = CaptionPlaceOf(widget);
+            if (caption.text.isEmpty())
+                continue;
+            ++captions;
+            const QString name = widget->objectName();
+            const QFontMetrics metrics = widget->fontMetrics();
+            const QSize text(metrics.horizontalAdvance(caption.text), metrics.height());
+            QVERIFY2(widget->rect().contains(caption.room), qPrintable(name));
+            QVERIFY2(caption.room.width() >= text.width() && caption.room.height() >= text.height(),
+                     qPrintable(QStringLiteral("%1: text %2x%3, room %4x%5")
+                                    .arg(name).arg(text.width()).arg(text.height())
+                                    .arg(caption.room.width()).arg(caption.room.height())));
+            if (!caption.indicator.isNull())
+                QVERIFY2(widget->rect().contains(caption.indicator), qPrintable(name));
+
+            const QRect drawn = QStyle::alignedRect(widget->layoutDirection(), caption.alignment,
+                                                    text, caption.room);
+            // A group box's title against its own components, the others'
+            // text against the components beside them.
+            const bool box = qobject_cast<QGroupBox*>(widget);
+            const QRect where = box ? drawn : drawn.translated(widget->pos());
+            QWidget* parent = box ? widget : widget->parentWidget();
+            for (QWidget* other : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (other != widget && !other->isWindow() && other->isVisibleTo(form.get()))
+                    QVERIFY2(!other->geometry().intersects(where),
+                             qPrintable(name + QStringLiteral(" under ") + other->objectName()));
+        }
+        QCOMPARE(captions, 26);
+    }
+
+    // Run with a font set-up that offers one family only (named in the
+    // environment), that family is the one used, at the design's size, and
+    // the layout has grown for it. With the machine's own fonts, the layout
+    // grows only as far as they need.
+    void fontInUse()
+    {
+        QCOMPARE(form->font().pixelSize(), 11);
+        QVERIFY(form->LayoutScale() >= 1);
+        QVERIFY(form->LayoutScale() < 1.6);
+        const QString only = qEnvironmentVariable("TESSALOOM_TEST_FONT");
+        if (only.isEmpty())
+            QSKIP("the machine's own fonts: no family to expect");
+        QCOMPARE(QFontInfo(form->font()).family(), only);
+        QCOMPARE(QFontInfo(form->cbSplitLines->font()).family(), only);
+        QVERIFY(form->LayoutScale() > 1);
+    }
+
+    // Tab visits the stops in the design's order, lands on the checked
+    // button of a radio group, and leaves the log without typing into it;
+    // Shift+Tab goes the same way back. Also after the boxes and choices
+    // have been changed, by keyboard or mouse.
+    void tabChain_data()
+    {
+        QTest::addColumn<int>("index");
+        for (size_t i = 0; i < TabCases().size(); ++i)
+            QTest::newRow(TabCases()[i].name) << int(i);
+    }
+    void tabChain()
+    {
+        QFETCH(int, index);
+        const TabCase& c = TabCases()[size_t(index)];
+        c.prepare(*form);
+        const QString log = form->log->toPlainText();
+
+        QCOMPARE(TabWalk(form->btLoadRaw), c.stops);
+        QStringList back = c.stops;
+        back.removeLast();
+        std::reverse(back.begin(), back.end());
+        back << QStringLiteral("btLoadRaw");
+        QCOMPARE(TabWalk(form->btLoadRaw, true), back);
+
+        QCOMPARE(form->log->toPlainText(), log);
+        form->log->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->log, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->btLoadRaw);
+        form->log->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->log, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), form->cbAlign);
+        QCOMPARE(form->log->toPlainText(), log);
+    }
+
+    // Each stop looks different while it has the keyboard focus.
+    void focusVisible()
+    {
+        PressSpace(form->cbPad);
+        PressSpace(form->cbPadFile);
+        form->btLoadRaw->setFocus(Qt::TabFocusReason);
+        std::map<QString, QImage> focused;
+        for (const QString& name : RowsOnStops) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* widget = QApplication::focusWidget();
+            QCOMPARE(widget->objectName(), name);
+            focused[name] = widget->grab().toImage();
+        }
+        QApplication::focusWidget()->clearFocus();
+        for (const QString& name : RowsOnStops)
+            QVERIFY2(form->findChild<QWidget*>(name)->grab().toImage() != focused[name],
+                     qPrintable(name));
     }
 
     void radioGroups()

@@ -1,0 +1,221 @@
+// Progress reports and stop requests of a load and of the writer: what they
+// are told, that a stop leaves nothing changed, and that a named pipe no one
+// writes to can be given up on.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "CArrayWriter.h"
+#include "TempDir.h"
+
+namespace {
+
+// Records every report; asks to stop at report number `stopAt` (1 for the
+// first; 0 never).
+class Recorder : public TProgress {
+public:
+    explicit Recorder(size_t stopAt = 0) : stopAt_(stopAt) {}
+
+    bool Step(int64_t done, int64_t total) override
+    {
+        reports.push_back({done, total});
+        return reports.size() != stopAt_;
+    }
+
+    struct Report {
+        int64_t done, total;
+    };
+    std::vector<Report> reports;
+
+private:
+    size_t stopAt_;
+};
+
+std::string Pattern(size_t count)
+{
+    std::string bytes(count, '\0');
+    for (size_t k = 0; k < count; ++k)
+        bytes[k] = static_cast<char>((k * 131) >> 5);
+    return bytes;
+}
+
+std::string Content(const TMemoryStream& s)
+{
+    return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+// Opens the FIFO for writing and writes `pieces`, pausing before each.
+void FeedSlowly(const std::string& fifo, const std::vector<std::string>& pieces)
+{
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    for (const std::string& piece : pieces) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_EQ(write(fd, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+    }
+    close(fd);
+}
+
+TEST(LoadProgress, ReportsEachChunkUpToTheSize)
+{
+    TempDir dir;
+    const std::string bytes = Pattern(20'000'000); // a few chunks
+    TempDir::Write(dir.File("in.bin"), bytes);
+
+    Recorder progress;
+    TkelMemoryStream s;
+    s.LoadFromFile(dir.File("in.bin"), &progress);
+    EXPECT_TRUE(Content(s) == bytes);
+    EXPECT_EQ(s.Position(), 0);
+
+    ASSERT_GE(progress.reports.size(), 3u);
+    int64_t before = 0;
+    for (const Recorder::Report& r : progress.reports) {
+        EXPECT_EQ(r.total, static_cast<int64_t>(bytes.size()));
+        EXPECT_GT(r.done, before);
+        before = r.done;
+    }
+    EXPECT_EQ(before, static_cast<int64_t>(bytes.size()));
+}
+
+TEST(LoadProgress, StopKeepsTheOldContent)
+{
+    TempDir dir;
+    TempDir::Write(dir.File("in.bin"), Pattern(20'000'000));
+    TempDir::Write(dir.File("small.bin"), "abc");
+    TkelMemoryStream s;
+    s.Assign("old", 3);
+    s.SetPosition(2);
+
+    for (const char* name : {"in.bin", "small.bin"}) {
+        Recorder stop(1);
+        EXPECT_THROW(s.LoadFromFile(dir.File(name), &stop), EAbort);
+        EXPECT_EQ(stop.reports.size(), 1u);
+    }
+    EXPECT_EQ(Content(s), "old");
+    EXPECT_EQ(s.Position(), 2);
+}
+
+// Nobody opens the pipe for writing: the load waits, reporting as it does
+// (the total unknown), and stops when asked instead of blocking for good.
+TEST(LoadProgress, FifoWithoutWriterCanBeStopped)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    Recorder stop(3);
+    TkelMemoryStream s;
+    s.Assign("old", 3);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(s.LoadFromFile(fifo, &stop), EAbort);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_EQ(stop.reports.size(), 3u);
+    for (const Recorder::Report& r : stop.reports) {
+        EXPECT_EQ(r.done, 0);
+        EXPECT_EQ(r.total, TProgress::UnknownTotal);
+    }
+    EXPECT_EQ(Content(s), "old");
+}
+
+// A writer that comes late and writes in pieces: everything arrives, the
+// waits in between are reported with the bytes so far.
+TEST(LoadProgress, SlowFifoLoadsWhole)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::string> pieces = {"first ", Pattern(100'000), " last"};
+    std::thread writer(FeedSlowly, fifo, pieces);
+
+    Recorder progress;
+    TkelMemoryStream s;
+    s.LoadFromFile(fifo, &progress);
+    writer.join();
+
+    EXPECT_EQ(Content(s), pieces[0] + pieces[1] + pieces[2]);
+    ASSERT_FALSE(progress.reports.empty());
+    EXPECT_EQ(progress.reports.back().done, s.Size());
+    bool waitedWithData = false;
+    for (const Recorder::Report& r : progress.reports) {
+        EXPECT_EQ(r.total, TProgress::UnknownTotal);
+        waitedWithData |= r.done == static_cast<int64_t>(pieces[0].size());
+    }
+    EXPECT_TRUE(waitedWithData);
+}
+
+// Without a progress a FIFO is read as before: blocking until its writer
+// is done.
+TEST(LoadProgress, FifoWithoutProgressStillLoads)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer(FeedSlowly, fifo, std::vector<std::string>{"abc", "def"});
+    TkelMemoryStream s;
+    s.LoadFromFile(fifo);
+    writer.join();
+    EXPECT_EQ(Content(s), "abcdef");
+}
+
+std::string Write(const std::string& bytes, const SaveOptions& options, TProgress* progress,
+                  bool expectStop = false)
+{
+    TempDir dir;
+    TkelMemoryStream source;
+    source.Assign(bytes.data(), static_cast<int64_t>(bytes.size()));
+    {
+        TkelFileStream out(dir.File("out.c"));
+        if (expectStop)
+            EXPECT_THROW(WriteCArray(source, out, options, progress), EAbort);
+        else
+            WriteCArray(source, out, options, progress);
+        out.Close();
+    }
+    return TempDir::Read(dir.File("out.c"));
+}
+
+TEST(WriterProgress, ReportsChunksOfValuesWithoutChangingTheText)
+{
+    const std::string bytes = Pattern(5'000'000);
+    for (const bool split : {true, false})
+    for (const bool string : {false, true}) {
+        SCOPED_TRACE(std::string(split ? "split" : "one line") + (string ? ", string" : ", values"));
+        SaveOptions options;
+        options.SplitLines = split;
+        options.StringLiteral = string;
+        options.ValuesPerLine = 7;
+        options.PadFile = true;
+        options.PadFileBoundary = 16;
+        Recorder progress;
+        EXPECT_TRUE(Write(bytes, options, &progress) == Write(bytes, options, nullptr));
+
+        ASSERT_GE(progress.reports.size(), 3u);
+        int64_t before = 0;
+        for (const Recorder::Report& r : progress.reports) {
+            EXPECT_EQ(r.total, ValueCount(static_cast<int64_t>(bytes.size()), options));
+            EXPECT_GT(r.done, before);
+            EXPECT_LT(r.done, r.total);
+            before = r.done;
+        }
+    }
+}
+
+TEST(WriterProgress, StopLeavesTheTextWrittenSoFar)
+{
+    const std::string bytes = Pattern(5'000'000);
+    const std::string whole = Write(bytes, SaveOptions{}, nullptr);
+    Recorder stop(2);
+    const std::string part = Write(bytes, SaveOptions{}, &stop, true);
+    EXPECT_EQ(stop.reports.size(), 2u);
+    EXPECT_GT(part.size(), 0u);
+    EXPECT_LT(part.size(), whole.size());
+    EXPECT_TRUE(whole.compare(0, part.size(), part) == 0);
+}
+
+} // namespace

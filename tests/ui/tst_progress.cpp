@@ -1,0 +1,380 @@
+// Long loads and saves: the progress dialog, Cancel, named pipes, and the
+// window taking no input while a command runs.
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FileDialogs.h"
+#include "ProgressDialog.h"
+#include "UiTestSupport.h"
+#include "umain.h"
+
+using UiTest::ErrorBoxRecorder;
+using UiTest::LogLines;
+
+namespace {
+
+// Watches the progress dialogs through their test seam while it lives:
+// records what each update shows, and runs `onUpdate` on it.
+class ProgressWatcher {
+public:
+    struct Update {
+        bool visible;
+        QString text;
+        int maximum;
+        int value;
+        Qt::WindowModality modality;
+        QWidget* parent;
+        QString cancel;
+    };
+
+    ProgressWatcher()
+    {
+        ProgressDialog::SetInterceptor([this](TProgressDialog& dialog) {
+            updates.push_back({dialog.isVisible(), dialog.lbText->text(), dialog.pbDone->maximum(),
+                               dialog.pbDone->value(), dialog.windowModality(),
+                               dialog.parentWidget(), dialog.btCancel->text()});
+            if (onUpdate)
+                onUpdate(dialog);
+        });
+    }
+    ~ProgressWatcher() { ProgressDialog::SetInterceptor(nullptr); }
+    ProgressWatcher(const ProgressWatcher&) = delete;
+    ProgressWatcher& operator=(const ProgressWatcher&) = delete;
+
+    std::vector<Update> updates;
+    std::function<void(TProgressDialog&)> onUpdate;
+};
+
+// Presses Cancel the first time the dialog shows.
+void CancelAtOnce(TProgressDialog& dialog)
+{
+    if (dialog.btCancel->isEnabled())
+        QTest::mouseClick(dialog.btCancel, Qt::LeftButton);
+}
+
+QByteArray Pattern(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int k = 0; k < size; ++k)
+        bytes[k] = char((unsigned(k) * 131u) >> 5);
+    return bytes;
+}
+
+// Counts the progress dialogs shown, seam or not.
+class ShowCounter : public QObject {
+public:
+    ShowCounter() { qApp->installEventFilter(this); }
+    ~ShowCounter() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<TProgressDialog*>(watched))
+            ++shown;
+        return false;
+    }
+};
+
+// The progress dialog on screen, if one is.
+TProgressDialog* ShownProgressDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<TProgressDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+} // namespace
+
+class ProgressTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir.isValid());
+        form = std::make_unique<TForm1>();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        samplePath = UiTest::WriteFile(dir, QStringLiteral("sample.bin"), "\x01\x02\x03");
+    }
+    void cleanup()
+    {
+        form.reset();
+        FileDialogs::SetNextFileName(std::nullopt);
+        ProgressDialog::SetInterceptor(nullptr);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+    }
+
+    // The dialog names the file, counts the bytes out of the file's size,
+    // is modal over the window, and the load ends as any load does.
+    void dialogShowsTheWork()
+    {
+        const QByteArray content = Pattern(20'000'000);
+        const QString path = UiTest::WriteFile(dir, "big.bin", content);
+        ErrorBoxRecorder errors;
+        ProgressWatcher watcher;
+        Load(path);
+
+        QVERIFY(!watcher.updates.empty());
+        for (const ProgressWatcher::Update& u : watcher.updates) {
+            QVERIFY(u.visible);
+            QCOMPARE(u.text, QStringLiteral("Loading big.bin"));
+            QCOMPARE(u.maximum, content.size());
+            QVERIFY(u.value >= 0 && u.value <= content.size());
+            QCOMPARE(u.modality, Qt::ApplicationModal);
+            QCOMPARE(u.parent, form.get());
+            QCOMPARE(u.cancel, QStringLiteral("Cancel"));
+        }
+        QCOMPARE(LogLines(*form), (QStringList{"Loaded: " + path, "Size: 20000000 bytes"}));
+        QVERIFY(UiTest::Bytes(form->Source()) == content);
+        QVERIFY(errors.boxes.empty());
+        QVERIFY(!ShownProgressDialog());
+
+        Save(dir.filePath("big.c"));
+        QCOMPARE(watcher.updates.back().text, QStringLiteral("Saving big.c"));
+        QCOMPARE(LogLines(*form).last(), QStringLiteral("Saved file: big.c"));
+        QVERIFY(errors.boxes.empty());
+    }
+
+    // Work that ends quickly shows no dialog.
+    void quickWorkShowsNoDialog()
+    {
+        ShowCounter counter;
+        Load(samplePath);
+        Save(dir.filePath("out.c"));
+        QCOMPARE(LogLines(*form).last(), QStringLiteral("Saved file: out.c"));
+        QCOMPARE(counter.shown, 0);
+    }
+
+    // Cancelling a load changes nothing, as a failed load does, and tells
+    // nothing: the previous file, log, label and button stay.
+    void cancelLoad_data()
+    {
+        QTest::addColumn<bool>("loadFirst");
+        QTest::addColumn<int>("size");
+        QTest::newRow("nothing loaded, large file") << false << 20'000'000;
+        QTest::newRow("after a load, large file") << true << 20'000'000;
+        QTest::newRow("after a load, small file") << true << 10;
+    }
+    void cancelLoad()
+    {
+        QFETCH(bool, loadFirst);
+        QFETCH(int, size);
+        ErrorBoxRecorder errors;
+        if (loadFirst)
+            Load(samplePath);
+        const QString log = form->log->toPlainText();
+        const QString label = form->lbFilename->text();
+        const bool saveEnabled = form->btSaveArray->isEnabled();
+        const QByteArray source = UiTest::Bytes(form->Source());
+
+        ProgressWatcher watcher;
+        watcher.onUpdate = CancelAtOnce;
+        Load(UiTest::WriteFile(dir, "other.bin", Pattern(size)));
+
+        QVERIFY(!watcher.updates.empty());
+        QCOMPARE(form->log->toPlainText(), log);
+        QCOMPARE(form->lbFilename->text(), label);
+        QCOMPARE(form->btSaveArray->isEnabled(), saveEnabled);
+        QCOMPARE(UiTest::Bytes(form->Source()), source);
+        QVERIFY(errors.boxes.empty());
+        QVERIFY(!ShownProgressDialog());
+    }
+
+    // Cancelling a save removes what it had written and logs nothing; the
+    // data stays, and the next save writes the whole file.
+    void cancelSave_data()
+    {
+        QTest::addColumn<bool>("fileThere");
+        QTest::newRow("new file") << false;
+        QTest::newRow("replacing a file") << true;
+    }
+    void cancelSave()
+    {
+        QFETCH(bool, fileThere);
+        const QByteArray content = Pattern(3'000'000); // a few of the writer's chunks
+        const QString out = dir.filePath("out.c");
+        if (fileThere)
+            UiTest::WriteFile(dir, "out.c", "old");
+        ErrorBoxRecorder errors;
+        Load(UiTest::WriteFile(dir, "in.bin", content));
+        const QString log = form->log->toPlainText();
+
+        {
+            ProgressWatcher watcher;
+            watcher.onUpdate = CancelAtOnce;
+            Save(out);
+            QVERIFY(!watcher.updates.empty());
+            QCOMPARE(watcher.updates.front().text, QStringLiteral("Saving out.c"));
+        }
+        QVERIFY(!QFileInfo::exists(out));
+        QCOMPARE(form->log->toPlainText(), log);
+        QVERIFY(errors.boxes.empty());
+        QVERIFY(UiTest::Bytes(form->Source()) == content);
+
+        Save(out);
+        QVERIFY(UiTest::ReadAll(out) == UiTest::CoreOutput(dir, content, {}));
+        QCOMPARE(LogLines(*form).last(), QStringLiteral("Saved file: out.c"));
+    }
+
+    // Another program writes to a named pipe in pieces, with pauses: the
+    // dialog shows at once with a busy bar, the window goes on being
+    // updated while it waits, and the load takes everything.
+    void slowPipe()
+    {
+        const QString fifo = dir.filePath("fifo");
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QByteArray pieces[] = {"first,", Pattern(200'000), ",last"};
+        std::thread writer([&] {
+            const int fd = open(QFile::encodeName(fifo).constData(), O_WRONLY);
+            if (fd < 0)
+                return;
+            for (const QByteArray& piece : pieces) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                if (write(fd, piece.constData(), size_t(piece.size())) != piece.size())
+                    break;
+            }
+            close(fd);
+        });
+        ErrorBoxRecorder errors;
+        ProgressWatcher watcher;
+        Load(fifo);
+        writer.join();
+
+        const QByteArray content = pieces[0] + pieces[1] + pieces[2];
+        QVERIFY(UiTest::Bytes(form->Source()) == content);
+        const QString size = QString::number(content.size());
+        QCOMPARE(LogLines(*form), (QStringList{"Loaded: " + fifo, "Size: " + size + " bytes"}));
+        QCOMPARE(form->lbFilename->text(), "fifo (" + size + " bytes)");
+        QVERIFY(errors.boxes.empty());
+        // Updated all along the writer's pauses, about 600 ms.
+        QVERIFY2(watcher.updates.size() >= 5, qPrintable(QString::number(watcher.updates.size())));
+        for (const ProgressWatcher::Update& u : watcher.updates) {
+            QVERIFY(u.visible);
+            QCOMPARE(u.text, QStringLiteral("Loading fifo"));
+            QCOMPARE(u.maximum, 0); // busy
+        }
+    }
+
+    // Nobody writes to the pipe: without the test seam, the dialog is on
+    // screen at once, and Cancel ends the wait, changing nothing.
+    void silentPipeCancelled()
+    {
+        const QString fifo = dir.filePath("fifo");
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        Load(samplePath);
+        const QString log = form->log->toPlainText();
+        ErrorBoxRecorder errors;
+
+        bool seen = false;
+        QTimer::singleShot(150, [&] {
+            if (TProgressDialog* dialog = ShownProgressDialog()) {
+                seen = dialog->lbText->text() == QLatin1String("Loading fifo");
+                QTest::mouseClick(dialog->btCancel, Qt::LeftButton);
+            }
+        });
+        // Should the dialog not be there, end the wait another way so the
+        // test fails instead of hanging.
+        QTimer::singleShot(5000, [&] {
+            const int fd = open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                close(fd);
+        });
+        Load(fifo);
+
+        QVERIFY(seen);
+        QCOMPARE(form->log->toPlainText(), log);
+        QCOMPARE(form->lbFilename->text(), QStringLiteral("sample.bin (3 bytes)"));
+        QCOMPARE(UiTest::Bytes(form->Source()), QByteArray("\x01\x02\x03"));
+        QVERIFY(errors.boxes.empty());
+    }
+
+    // A failure on the worker reaches the error box like any other.
+    void failureOnTheWorker()
+    {
+        ErrorBoxRecorder errors;
+        ProgressWatcher watcher;
+        const QString missing = dir.filePath("missing.bin");
+        Load(missing);
+        QCOMPARE(errors.boxes.size(), size_t(1));
+        QCOMPARE(errors.boxes.front().text, "Cannot open file " + missing + ".");
+        QVERIFY(!ShownProgressDialog());
+    }
+
+    // While a command runs, the window takes no keys, clicks or close; the
+    // dialog does.
+    void windowTakesNoInput()
+    {
+        ProgressWatcher watcher;
+        bool tried = false;
+        watcher.onUpdate = [&](TProgressDialog&) {
+            if (std::exchange(tried, true))
+                return;
+            QTest::keyClick(form->cbHex, Qt::Key_Space);
+            QTest::keyClick(form->edName, Qt::Key_X);
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), form->cbStatic->mapToGlobal(QPointF(5, 5)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), form->cbStatic->mapToGlobal(QPointF(5, 5)),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(form->cbStatic, &press);
+            QApplication::sendEvent(form->cbStatic, &release);
+            form->close();
+            // A click that does not come as input starts no second command.
+            FileDialogs::SetNextFileName(samplePath);
+            form->btLoadRaw->click();
+        };
+        Load(UiTest::WriteFile(dir, "big.bin", Pattern(20'000'000)));
+
+        QVERIFY(tried);
+        for (const ProgressWatcher::Update& u : watcher.updates)
+            QCOMPARE(u.text, QStringLiteral("Loading big.bin"));
+        QVERIFY(!form->cbHex->isChecked());
+        QVERIFY(!form->cbStatic->isChecked());
+        QCOMPARE(form->edName->text(), QStringLiteral("tarnwick"));
+        QVERIFY(form->isVisible());
+        QCOMPARE(LogLines(*form).first(), "Loaded: " + dir.filePath("big.bin"));
+        // Afterwards it does again.
+        QTest::keyClick(form->cbHex, Qt::Key_Space);
+        QVERIFY(form->cbHex->isChecked());
+    }
+
+private:
+    void Load(const QString& path)
+    {
+        FileDialogs::SetNextFileName(path);
+        form->btLoadRaw->click();
+    }
+    void Save(const QString& path)
+    {
+        FileDialogs::SetNextFileName(path);
+        form->btSaveArray->click();
+    }
+
+    QTemporaryDir dir;
+    QString samplePath;
+    std::unique_ptr<TForm1> form;
+};
+
+QTEST_MAIN(ProgressTest)
+#include "tst_progress.moc"
