@@ -125,18 +125,27 @@ struct SpellingTable {
 template <size_t Slot>
 char* CopyValues(char* dst, const SpellingTable& table, const uint8_t* p, const uint8_t* stop)
 {
-    const auto put = [&](size_t b) {
-        std::memcpy(dst, table.text + b * Slot, Slot);
-        dst += table.length[b];
-    };
+    const char* const text = table.text;
+    const uint8_t* const length = table.length;
+    // Four values at a time: their places come from sums of lengths that do
+    // not wait for one another, so only one addition a group is on the
+    // chain that carries `dst`. Each slot's tail is overwritten by the next
+    // value.
     for (; stop - p >= 4; p += 4) {
-        put(p[0]);
-        put(p[1]);
-        put(p[2]);
-        put(p[3]);
+        const size_t b0 = p[0], b1 = p[1], b2 = p[2], b3 = p[3];
+        const size_t at1 = length[b0];
+        const size_t at2 = at1 + length[b1];
+        const size_t at3 = at2 + length[b2];
+        std::memcpy(dst, text + b0 * Slot, Slot);
+        std::memcpy(dst + at1, text + b1 * Slot, Slot);
+        std::memcpy(dst + at2, text + b2 * Slot, Slot);
+        std::memcpy(dst + at3, text + b3 * Slot, Slot);
+        dst += at3 + length[b3];
     }
-    for (; p < stop; ++p)
-        put(*p);
+    for (; p < stop; ++p) {
+        std::memcpy(dst, text + size_t{*p} * Slot, Slot);
+        dst += length[*p];
+    }
     return dst;
 }
 
