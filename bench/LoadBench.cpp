@@ -4,6 +4,12 @@
 //
 //   build/bench/load_bench [FILE]   # default: a 1 GiB random file in $TMPDIR
 //   PAIRS=9 LOAD_MIB=1024 build/bench/load_bench
+//   PAUSE_S=5 build/bench/load_bench   # idle 5 s before each pair
+//
+// Each load gives its memory back before the next pair, so the next load
+// usually gets memory the system has just used. PAUSE_S shows a load into
+// memory that has lain idle, as the first load after a quiet spell gets;
+// on some virtual machines that costs far more.
 //
 // Prints the medians with their spread (min-max) and exits 1 when the median
 // load takes more than twice as long as cat.
@@ -116,6 +122,7 @@ int Run(int argc, char** argv)
 {
     const long pairs = EnvNumber("PAIRS", 7);
     const long mib = EnvNumber("LOAD_MIB", 1024);
+    const long pause = EnvNumber("PAUSE_S", 0);
     if (pairs < 5 || mib < 1) {
         std::fprintf(stderr, "load_bench: PAIRS must be at least 5 and LOAD_MIB at least 1\n");
         return 2;
@@ -142,6 +149,8 @@ int Run(int argc, char** argv)
 
     std::vector<double> cat, load, ratio;
     for (long k = 0; k < pairs; ++k) {
+        if (pause > 0)
+            sleep(static_cast<unsigned>(pause));
         const double c = TimeCat(path);
         const double l = TimeLoad(path, size);
         if (c <= 0) {
@@ -154,8 +163,11 @@ int Run(int argc, char** argv)
     }
 
     const Spread c = SpreadOf(cat), l = SpreadOf(load), r = SpreadOf(ratio);
-    std::printf("File: %s (%.0f MiB), %ld pairs after one warm-up pair, in turn: cat, load\n", path.c_str(),
+    std::printf("File: %s (%.0f MiB), %ld pairs after one warm-up pair, in turn: cat, load", path.c_str(),
                 sizeMib, pairs);
+    if (pause > 0)
+        std::printf("; %ld s idle before each pair", pause);
+    std::printf("\n");
     std::printf("%-26s %10s %21s %10s\n", "", "median (s)", "min-max (s)", "MiB/s");
     std::printf("%-26s %10.3f %10.3f-%-10.3f %10.0f\n", "cat FILE > /dev/null", c.median, c.min, c.max,
                 sizeMib / c.median);
