@@ -54,7 +54,8 @@ public:
     explicit RandomFile(long mib)
     {
         const char* tmp = std::getenv("TMPDIR");
-        path_ = std::string(tmp ? tmp : "/tmp") + "/tessaloom-load-bench-" + std::to_string(getpid()) + ".bin";
+        path_ = std::string(tmp ? tmp : "/tmp") + "/tessaloom-load-bench-" + std::to_string(getpid()) +
+                ".bin";
         TkelFileStream out(path_);
         std::mt19937_64 random(42);
         std::vector<uint64_t> block((size_t{1} << 20) / sizeof(uint64_t));

@@ -1,7 +1,6 @@
 #include "CArrayWriter.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -165,7 +164,8 @@ void WriteLines(TkelFileStream& out, const SpellingTable& table, const uint8_t* 
     // Lines that hold only data and are followed by a line break go into the
     // output buffer many at a time.
     const auto lineRoom = static_cast<size_t>(perLine) * Slot + sizeof eolBytes;
-    const int64_t linesPerBatch = std::max<int64_t>(1, static_cast<int64_t>(TFileStream::BufferSize / 2 / lineRoom));
+    const int64_t linesPerBatch =
+        std::max<int64_t>(1, static_cast<int64_t>(TFileStream::BufferSize / 2 / lineRoom));
     const int64_t plainEnd = std::min({last, size, count - 1});
     int64_t line = first;
     while (line + perLine <= plainEnd) {

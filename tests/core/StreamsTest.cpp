@@ -109,7 +109,8 @@ std::string Content(const TMemoryStream& s)
 TEST(MemoryStream, LoadsAPipeToItsEndAcrossEveryGrowthStep)
 {
     constexpr size_t KiB = 1024, MiB = 1024 * KiB;
-    for (const size_t size : {size_t{0}, 64 * KiB, 64 * KiB + 1, 2 * MiB - 1, 2 * MiB, 2 * MiB + 1, 9 * MiB + 3}) {
+    for (const size_t size :
+         {size_t{0}, 64 * KiB, 64 * KiB + 1, 2 * MiB - 1, 2 * MiB, 2 * MiB + 1, 9 * MiB + 3}) {
         SCOPED_TRACE(size);
         const std::string bytes = Pattern(size, static_cast<uint32_t>(size));
         int fds[2];
