@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -11,17 +10,12 @@
 // ---------------------------------------------------------------------------
 // TMemoryStream
 
-void TMemoryStream::FreeDeleter::operator()(uint8_t* p) const noexcept
-{
-    std::free(p);
-}
-
 void TMemoryStream::Clear() noexcept
 {
-    Adopt(Block(), 0);
+    Adopt(TMemoryBlock(), 0);
 }
 
-void TMemoryStream::Adopt(Block data, int64_t size) noexcept
+void TMemoryStream::Adopt(TMemoryBlock data, int64_t size) noexcept
 {
     data_ = std::move(data);
     size_ = size;
@@ -32,11 +26,9 @@ void TMemoryStream::Assign(const void* data, int64_t count)
 {
     if (count < 0 || count > MaxSize)
         throw EMemoryStreamError();
-    Block block(static_cast<uint8_t*>(std::malloc(count > 0 ? static_cast<size_t>(count) : 1)));
-    if (!block)
-        throw EMemoryStreamError();
+    TMemoryBlock block = TMemoryBlock::Allocate(static_cast<size_t>(count));
     if (count > 0)
-        std::memcpy(block.get(), data, static_cast<size_t>(count));
+        std::memcpy(block.Data(), data, static_cast<size_t>(count));
     Adopt(std::move(block), count);
 }
 
@@ -122,14 +114,13 @@ void TMemoryStream::LoadFromHandle(int fd, const std::string& path, TProgress* p
     if (S_ISREG(info.st_mode) && info.st_size > 0) {
         // The size is known: check it against the limit before allocating,
         // then read exactly that much. A file that shrank while being read
-        // keeps what was there.
+        // keeps what was there. The content is a copy, never a mapping of
+        // the file, so a later change on disk cannot reach it.
         const int64_t size = info.st_size;
         if (size > MaxSize)
             throw EMemoryStreamError();
-        Block block(static_cast<uint8_t*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1)));
-        if (!block)
-            throw EMemoryStreamError();
-        const int64_t got = ReadFully(fd, block.get(), size, progress, 0, size);
+        TMemoryBlock block = TMemoryBlock::Allocate(static_cast<size_t>(size));
+        const int64_t got = ReadFully(fd, block.Data(), size, progress, 0, size);
         if (got < 0)
             throw EFOpenError(path);
         Adopt(std::move(block), got);
@@ -138,25 +129,20 @@ void TMemoryStream::LoadFromHandle(int fd, const std::string& path, TProgress* p
 
     // A pipe, terminal or device, or a file that reports no size (as those
     // under /proc do): its size is known only at its end, so grow the block
-    // as the data arrives.
+    // as the data arrives. Doubling keeps the block a whole number of huge
+    // pages once it is large enough to have them.
     int64_t capacity = 64 * 1024;
     int64_t size = 0;
-    Block block(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity))));
-    if (!block)
-        throw EMemoryStreamError();
+    TMemoryBlock block = TMemoryBlock::Allocate(static_cast<size_t>(capacity));
     for (;;) {
         if (size == capacity) {
             if (capacity > MaxSize) // one byte past the limit is already in
                 throw EMemoryStreamError();
             const int64_t grown = std::min<int64_t>(capacity * 2, MaxSize + 1);
-            auto* bigger = static_cast<uint8_t*>(std::realloc(block.get(), static_cast<size_t>(grown)));
-            if (!bigger)
-                throw EMemoryStreamError();
-            block.release();
-            block.reset(bigger);
+            block.Grow(static_cast<size_t>(grown));
             capacity = grown;
         }
-        const int64_t got = ReadFully(fd, block.get() + size, capacity - size, progress, size);
+        const int64_t got = ReadFully(fd, block.Data() + size, capacity - size, progress, size);
         if (got < 0)
             throw EFOpenError(path);
         size += got;

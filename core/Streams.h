@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "MemoryBlock.h"
 #include "Progress.h"
 #include "StreamErrors.h"
 
@@ -48,7 +49,7 @@ public:
     int64_t Size() const noexcept { return size_; }
     int64_t Position() const noexcept { return position_; }
     void SetPosition(int64_t position) noexcept { position_ = position < 0 ? 0 : position; }
-    const uint8_t* Memory() const noexcept { return data_.get(); }
+    const uint8_t* Memory() const noexcept { return data_.Data(); }
 
     // Reads exactly `count` bytes at Position and advances it. Throws
     // EReadError, storing nothing and leaving Position put, when fewer bytes
@@ -58,19 +59,14 @@ public:
         if (count < 0 || position_ > size_ || count > size_ - position_)
             throw EReadError();
         if (count > 0)
-            std::memcpy(buffer, data_.get() + position_, static_cast<size_t>(count));
+            std::memcpy(buffer, data_.Data() + position_, static_cast<size_t>(count));
         position_ += count;
     }
 
 private:
-    struct FreeDeleter {
-        void operator()(uint8_t* p) const noexcept;
-    };
-    using Block = std::unique_ptr<uint8_t, FreeDeleter>;
+    void Adopt(TMemoryBlock data, int64_t size) noexcept;
 
-    void Adopt(Block data, int64_t size) noexcept;
-
-    Block data_;
+    TMemoryBlock data_;
     int64_t size_ = 0;
     int64_t position_ = 0;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "CArrayWriter.h"
 #include "TempDir.h"
@@ -142,28 +144,92 @@ INSTANTIATE_TEST_SUITE_P(Table, WriteCArrayTest, testing::Values(
             return text + "};\n";
         }()}));
 
-// A long run across many output buffers, checked line by line.
+// The format spelled out the long way, for inputs too large for the table
+// above. Knows the default name and head only.
+std::string Plain(const std::string& bytes, const SaveOptions& o)
+{
+    const std::string eol = o.SplitLines ? std::string(LineBreakText(o.LineBreak)) : "";
+    std::string text = o.DataType + " tarnwick[] = {" + eol;
+    const auto count = static_cast<size_t>(ValueCount(static_cast<int64_t>(bytes.size()), o));
+    const bool isUnsigned = o.DataType == "unsigned char";
+    for (size_t k = 0; k < count; ++k) {
+        if (k > 0) {
+            text += ',';
+            if (o.SplitLines && k % static_cast<size_t>(o.ValuesPerLine) == 0)
+                text += eol;
+        }
+        const char byte = k < bytes.size() ? bytes[k] : '\0';
+        const int value = isUnsigned ? static_cast<unsigned char>(byte) : static_cast<signed char>(byte);
+        char spelled[16];
+        const auto length = static_cast<size_t>(
+            std::snprintf(spelled, sizeof spelled, o.HexOutput ? "0x%02X" : "%d", value));
+        if (o.PadNumbers && !o.HexOutput && length < static_cast<size_t>(o.PadLength))
+            text.append(static_cast<size_t>(o.PadLength) - length, o.PadChar);
+        text.append(spelled, length);
+    }
+    return text + "};" + eol;
+}
+
+// Every byte value in every width a spelling can take, from two characters
+// to a padded 16 with its comma, so each slot size is filled to its last
+// byte and one past it.
+TEST(WriteCArray, EverySpellingAtEveryWidth)
+{
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes += static_cast<char>(b);
+    for (const char* type : {"unsigned char", "char"}) {
+        SaveOptions o;
+        o.DataType = type;
+        o.LineBreak = TLineBreak::LF;
+        o.ValuesPerLine = 13;
+        EXPECT_EQ(Convert(bytes, o), Plain(bytes, o)) << type;
+        o.HexOutput = true;
+        EXPECT_EQ(Convert(bytes, o), Plain(bytes, o)) << type << ", hex";
+        o.HexOutput = false;
+        o.PadNumbers = true;
+        for (const char fill : {'0', ' '}) {
+            o.PadChar = fill;
+            for (int16_t width = MinPadLength; width <= MaxPadLength; ++width) {
+                o.PadLength = width;
+                EXPECT_EQ(Convert(bytes, o), Plain(bytes, o)) << type << ", padded to " << width;
+            }
+        }
+    }
+}
+
+// Long runs across many output buffers and across the writer's chunks of a
+// million values, with lines that do not divide a chunk and padding at the
+// end.
 TEST(WriteCArray, LargeInputKeepsEveryLineWhole)
 {
-    std::string bytes(1'000'000, '\0');
+    std::string bytes(1'100'003, '\0');
     for (size_t k = 0; k < bytes.size(); ++k)
         bytes[k] = static_cast<char>((k * 131) >> 3);
-    SaveOptions options;
-    options.HexOutput = true;
-    options.LineBreak = TLineBreak::LF;
-    const std::string text = Convert(bytes, options);
 
-    std::string expected = "unsigned char tarnwick[] = {\n";
-    char spelled[8];
-    for (size_t k = 0; k < bytes.size(); ++k) {
-        std::snprintf(spelled, sizeof spelled, "0x%02X", static_cast<unsigned char>(bytes[k]));
-        expected += spelled;
-        if (k + 1 < bytes.size())
-            expected += (k + 1) % 16 == 0 ? ",\n" : ",";
+    std::vector<SaveOptions> sets(4);
+    sets[0].HexOutput = true;
+    sets[0].LineBreak = TLineBreak::LF;
+    sets[1].DataType = "char";
+    sets[1].ValuesPerLine = 7;
+    sets[1].PadFile = true;
+    sets[1].PadFileBoundary = 16;
+    sets[2].SplitLines = false;
+    sets[2].PadNumbers = true;
+    sets[2].PadLength = 9;
+    sets[2].PadChar = ' ';
+    sets[3].DataType = "char";
+    sets[3].HexOutput = true;
+    sets[3].ValuesPerLine = 128;
+    sets[3].LineBreak = TLineBreak::CR;
+    for (size_t k = 0; k < sets.size(); ++k) {
+        // One set goes past the first chunk; the others stay within it.
+        const std::string input = k == 1 ? bytes : bytes.substr(0, 300'007);
+        const std::string text = Convert(input, sets[k]);
+        const std::string expected = Plain(input, sets[k]);
+        ASSERT_EQ(text.size(), expected.size()) << "option set " << k;
+        EXPECT_TRUE(text == expected) << "option set " << k;
     }
-    expected += "};\n";
-    ASSERT_EQ(text.size(), expected.size());
-    EXPECT_TRUE(text == expected);
 }
 
 TEST(WriteCArray, RefusesNumericOptionsOutOfRangeBeforeWriting)

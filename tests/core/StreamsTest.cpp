@@ -86,32 +86,78 @@ TEST(MemoryStream, LoadsAWholeFileAndRewinds)
     EXPECT_EQ(s.Size(), 0);
 }
 
-TEST(MemoryStream, LoadsAPipeToItsEnd)
+// Bytes that differ from their neighbours, so a block copied to the wrong
+// place or cut short shows.
+std::string Pattern(size_t count, uint32_t seed)
 {
-    // More than the first block, so the stream has to grow while reading.
-    std::string bytes(1'000'003, 'x');
-    bytes.back() = 'z';
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    std::thread writer([&] {
-        const char* p = bytes.data();
-        size_t left = bytes.size();
-        while (left > 0) {
-            const ssize_t n = write(fds[1], p, left);
-            if (n <= 0)
-                break;
-            p += n;
-            left -= static_cast<size_t>(n);
-        }
-        close(fds[1]);
-    });
+    std::string bytes(count, '\0');
+    uint32_t state = seed;
+    for (char& c : bytes) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+std::string Content(const TMemoryStream& s)
+{
+    return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+// A pipe has no size: the stream grows while reading, from malloc's memory
+// into huge-page mappings that move as they grow. Sizes around each step.
+TEST(MemoryStream, LoadsAPipeToItsEndAcrossEveryGrowthStep)
+{
+    constexpr size_t KiB = 1024, MiB = 1024 * KiB;
+    for (const size_t size :
+         {size_t{0}, 64 * KiB, 64 * KiB + 1, 2 * MiB - 1, 2 * MiB, 2 * MiB + 1, 9 * MiB + 3}) {
+        SCOPED_TRACE(size);
+        const std::string bytes = Pattern(size, static_cast<uint32_t>(size));
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        std::thread writer([&] {
+            const char* p = bytes.data();
+            size_t left = bytes.size();
+            while (left > 0) {
+                const ssize_t n = write(fds[1], p, left);
+                if (n <= 0)
+                    break;
+                p += n;
+                left -= static_cast<size_t>(n);
+            }
+            close(fds[1]);
+        });
+
+        TkelMemoryStream s;
+        s.LoadFromHandle(fds[0], "-");
+        writer.join();
+        close(fds[0]);
+        ASSERT_EQ(s.Size(), static_cast<int64_t>(bytes.size()));
+        EXPECT_EQ(s.Position(), 0);
+        EXPECT_TRUE(Content(s) == bytes);
+    }
+}
+
+// A large file is read into memory of its own: writing the file afterwards
+// leaves the loaded bytes as they were.
+TEST(MemoryStream, LargeFileIsAPrivateCopy)
+{
+    TempDir dir;
+    const std::string path = dir.File("large.bin");
+    const std::string bytes = Pattern(3 * 1024 * 1024 + 5, 7);
+    TempDir::Write(path, bytes);
 
     TkelMemoryStream s;
-    s.LoadFromHandle(fds[0], "-");
-    writer.join();
-    close(fds[0]);
+    s.LoadFromFile(path);
     ASSERT_EQ(s.Size(), static_cast<int64_t>(bytes.size()));
-    EXPECT_EQ(s.Memory()[bytes.size() - 1], 'z');
+    EXPECT_TRUE(Content(s) == bytes);
+
+    const int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const std::string other(bytes.size(), 'o');
+    ASSERT_EQ(pwrite(fd, other.data(), other.size(), 0), static_cast<ssize_t>(other.size()));
+    close(fd);
+    EXPECT_TRUE(Content(s) == bytes);
 }
 
 TEST(MemoryStream, LoadFailuresNameThePathAndKeepTheOldContent)
