@@ -37,10 +37,8 @@ std::string DeclaredName(const SaveOptions& options)
     return name.empty() ? std::string(DefaultArrayName) : name;
 }
 
-void WriteDeclarator(TkelFileStream& out, const SaveOptions& options, std::string_view bound)
+void WriteTypedName(TkelFileStream& out, const SaveOptions& options, std::string_view bound)
 {
-    if (options.StaticQualifier)
-        out.WriteString("static ");
     if (options.ConstQualifier)
         out.WriteString("const ");
     out.WriteString(options.DataType);
@@ -48,7 +46,15 @@ void WriteDeclarator(TkelFileStream& out, const SaveOptions& options, std::strin
     out.WriteString(DeclaredName(options));
     out.WriteString("[");
     out.WriteString(std::string(bound));
-    out.WriteString("] ");
+    out.WriteString("]");
+}
+
+void WriteDeclarator(TkelFileStream& out, const SaveOptions& options, std::string_view bound)
+{
+    if (options.StaticQualifier)
+        out.WriteString("static ");
+    WriteTypedName(out, options, bound);
+    out.WriteString(" ");
     if (options.Align)
         out.WriteString("__attribute__ ((aligned (8))) ");
 }

@@ -53,6 +53,10 @@ public:
 // blanks and control characters, or DefaultArrayName when nothing is left.
 std::string DeclaredName(const SaveOptions& options);
 
+// Writes what every declaration of the array shares:
+// "[const ]<type> <name>[<bound>]".
+void WriteTypedName(TkelFileStream& out, const SaveOptions& options, std::string_view bound);
+
 // Writes the declaration up to its initializer:
 // "[static ][const ]<type> <name>[<bound>] [__attribute__ ((aligned (8))) ]".
 // `bound` is empty for an array sized by its initializer.

@@ -38,16 +38,9 @@ void WriteCHeader(TkelFileStream& out, const SaveOptions& options, int64_t size,
     line("extern \"C\" {");
     line("#endif");
     line("");
-    // In pieces, as the definition's head is written.
     out.WriteString("extern ");
-    if (options.ConstQualifier)
-        out.WriteString("const ");
-    out.WriteString(options.DataType);
-    out.WriteString(" ");
-    out.WriteString(DeclaredName(options));
-    out.WriteString("[");
-    out.WriteString(std::to_string(ValueCount(size, options)));
-    line("];");
+    WriteTypedName(out, options, std::to_string(ValueCount(size, options)));
+    line(";");
     line("");
     line(cppOnly);
     line("}");
