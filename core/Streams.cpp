@@ -1,10 +1,12 @@
 #include "Streams.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 // ---------------------------------------------------------------------------
@@ -92,6 +94,104 @@ int64_t ReadFully(int fd, uint8_t* buffer, int64_t count, TProgress* progress = 
     return done;
 }
 
+// Files at least this large are read by two threads (ReadFileInParallel).
+constexpr int64_t ParallelReadMin = 2 * ReadChunk;
+
+// Reads the `size` bytes of a regular file from its start into `buffer` with
+// two threads that take chunks of ReadChunk bytes in turn. Filling memory the
+// process has not touched yet costs a page fault per page, and on a virtual
+// machine that has handed idle memory back to its host each fault is slow;
+// two threads take those faults on two cores, which nearly halves the time
+// of a large load. The calling thread tells `progress` (if any) the bytes in
+// so far as chunks complete; a stop request there stops both. Returns the
+// bytes read (fewer when the file shrank meanwhile), or -1 on an error.
+int64_t ReadFileInParallel(int fd, uint8_t* buffer, int64_t size, TProgress* progress)
+{
+    std::atomic<int64_t> next{0}; // the start of the next chunk to read
+    std::atomic<int64_t> done{0};
+    std::atomic<int64_t> end{size}; // lowered where the file turned out to end
+    std::atomic<bool> failed{false};
+    std::atomic<bool> stop{false};
+    std::atomic<int> helperEvents{0}; // a chunk done, or the helper finished
+    std::atomic<bool> helperFinished{false};
+
+    // Reads chunks until none is left; `afterChunk` runs after each.
+    const auto readChunks = [&](const auto& afterChunk) {
+        while (!stop.load()) {
+            const int64_t from = next.fetch_add(ReadChunk);
+            if (from >= size)
+                return;
+            const int64_t count = std::min(ReadChunk, size - from);
+            int64_t got = 0;
+            while (got < count) {
+                const ssize_t n = ::pread(fd, buffer + from + got, static_cast<size_t>(count - got), from + got);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    failed = true;
+                    stop = true;
+                    return;
+                }
+                if (n == 0)
+                    break;
+                got += n;
+            }
+            done += got;
+            if (got < count) {
+                int64_t known = end.load();
+                while (from + got < known && !end.compare_exchange_weak(known, from + got)) {
+                }
+                return;
+            }
+            afterChunk();
+        }
+    };
+
+    int64_t reported = 0;
+    const auto report = [&] {
+        const int64_t now = done.load();
+        if (progress && now > reported) {
+            reported = now;
+            ReportProgress(progress, now, size);
+        }
+    };
+    {
+        std::thread helper([&] {
+            const auto signal = [&] {
+                ++helperEvents;
+                helperEvents.notify_one();
+            };
+            readChunks(signal);
+            helperFinished = true;
+            signal();
+        });
+        // However the calling thread leaves (a stop request throws), the
+        // helper is done before what it uses goes away.
+        struct Joiner {
+            std::thread& helper;
+            std::atomic<bool>& stop;
+            ~Joiner()
+            {
+                stop = true;
+                helper.join();
+            }
+        } joiner{helper, stop};
+        readChunks(report);
+        // Tell the helper's chunks as they come in, until it is done.
+        for (;;) {
+            const int seen = helperEvents.load();
+            report();
+            if (helperFinished.load())
+                break;
+            helperEvents.wait(seen);
+        }
+    }
+    if (failed)
+        return -1;
+    report();
+    return std::min(end.load(), done.load());
+}
+
 } // namespace
 
 void TMemoryStream::LoadFromFile(const std::string& path, TProgress* progress)
@@ -120,7 +220,12 @@ void TMemoryStream::LoadFromHandle(int fd, const std::string& path, TProgress* p
         if (size > MaxSize)
             throw EMemoryStreamError();
         TMemoryBlock block = TMemoryBlock::Allocate(static_cast<size_t>(size));
-        const int64_t got = ReadFully(fd, block.Data(), size, progress, 0, size);
+        const bool parallel = size >= ParallelReadMin && ::lseek(fd, 0, SEEK_CUR) == 0 &&
+                              std::thread::hardware_concurrency() > 1;
+        const int64_t got = parallel ? ReadFileInParallel(fd, block.Data(), size, progress)
+                                     : ReadFully(fd, block.Data(), size, progress, 0, size);
+        if (parallel && got >= 0)
+            ::lseek(fd, got, SEEK_SET); // where reading it in turn would have left it
         if (got < 0)
             throw EFOpenError(path);
         Adopt(std::move(block), got);

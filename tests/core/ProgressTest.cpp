@@ -64,7 +64,9 @@ void FeedSlowly(const std::string& fifo, const std::vector<std::string>& pieces)
 TEST(LoadProgress, ReportsEachChunkUpToTheSize)
 {
     TempDir dir;
-    const std::string bytes = Pattern(20'000'000); // a few chunks
+    // Several chunks. Large files are read by two threads; the reports
+    // still come in order, and more than one chunk may be told at once.
+    const std::string bytes = Pattern(60'000'000);
     TempDir::Write(dir.File("in.bin"), bytes);
 
     Recorder progress;

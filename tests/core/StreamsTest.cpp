@@ -138,13 +138,14 @@ TEST(MemoryStream, LoadsAPipeToItsEndAcrossEveryGrowthStep)
     }
 }
 
-// A large file is read into memory of its own: writing the file afterwards
-// leaves the loaded bytes as they were.
+// A large file is read into memory of its own (by two threads, in chunks
+// of 8 MiB, the last one short here): writing the file afterwards leaves the
+// loaded bytes as they were.
 TEST(MemoryStream, LargeFileIsAPrivateCopy)
 {
     TempDir dir;
     const std::string path = dir.File("large.bin");
-    const std::string bytes = Pattern(3 * 1024 * 1024 + 5, 7);
+    const std::string bytes = Pattern(3 * 8 * 1024 * 1024 + 5, 7);
     TempDir::Write(path, bytes);
 
     TkelMemoryStream s;
@@ -158,6 +159,27 @@ TEST(MemoryStream, LargeFileIsAPrivateCopy)
     ASSERT_EQ(pwrite(fd, other.data(), other.size(), 0), static_cast<ssize_t>(other.size()));
     close(fd);
     EXPECT_TRUE(Content(s) == bytes);
+}
+
+// A handle that was read from already (standard input redirected from a
+// file, after another program took its head) gives the rest of the file,
+// and is left at its end.
+TEST(MemoryStream, HandleLoadsFromWhereItStands)
+{
+    TempDir dir;
+    const std::string path = dir.File("large.bin");
+    const std::string bytes = Pattern(2 * 8 * 1024 * 1024 + 3, 11);
+    TempDir::Write(path, bytes);
+    for (const off_t start : {off_t{0}, off_t{1000}}) {
+        const int fd = open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(lseek(fd, start, SEEK_SET), start);
+        TkelMemoryStream s;
+        s.LoadFromHandle(fd, "-");
+        EXPECT_TRUE(Content(s) == bytes.substr(static_cast<size_t>(start)));
+        EXPECT_EQ(lseek(fd, 0, SEEK_CUR), static_cast<off_t>(bytes.size()));
+        close(fd);
+    }
 }
 
 TEST(MemoryStream, LoadFailuresNameThePathAndKeepTheOldContent)
