@@ -191,12 +191,12 @@ std::set<std::string> Complete(const std::vector<std::string>& words)
 {
     static const std::string script = R"(
         source "$0" || exit 90
-        spec=$(complete -p tessaloom-cli) || exit 91
-        spec=${spec#*-F }
+        binding=$(complete -p tessaloom-cli) || exit 91
+        binding=${binding#*-F }
         COMP_WORDS=("$@")
         COMP_CWORD=$(($# - 1))
         COMPREPLY=()
-        "${spec%% *}"
+        "${binding%% *}"
         printf '%s\n' "${COMPREPLY[@]}"
     )";
     TScratchDir dir;
