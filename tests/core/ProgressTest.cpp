@@ -61,28 +61,42 @@ void FeedSlowly(const std::string& fifo, const std::vector<std::string>& pieces)
     close(fd);
 }
 
+// A file read in turn is told after every chunk; a large one, read by two
+// threads, may have several chunks told at once when the thread that reports
+// is kept waiting (on a busy machine, all of them), but never more reports
+// than chunks. Either way the reports rise to the size, with the size as total.
 TEST(LoadProgress, ReportsEachChunkUpToTheSize)
 {
-    TempDir dir;
-    // Several chunks. Large files are read by two threads; the reports
-    // still come in order, and more than one chunk may be told at once.
-    const std::string bytes = Pattern(60'000'000);
-    TempDir::Write(dir.File("in.bin"), bytes);
+    constexpr size_t Chunk = 8 << 20;
+    const struct {
+        size_t size;
+        size_t fewestReports;
+    } cases[] = {
+        {Chunk * 2 - 1000, 2}, // read in turn
+        {60'000'000, 1}, // read by two threads
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        TempDir dir;
+        const std::string bytes = Pattern(c.size);
+        TempDir::Write(dir.File("in.bin"), bytes);
 
-    Recorder progress;
-    TkelMemoryStream s;
-    s.LoadFromFile(dir.File("in.bin"), &progress);
-    EXPECT_TRUE(Content(s) == bytes);
-    EXPECT_EQ(s.Position(), 0);
+        Recorder progress;
+        TkelMemoryStream s;
+        s.LoadFromFile(dir.File("in.bin"), &progress);
+        EXPECT_TRUE(Content(s) == bytes);
+        EXPECT_EQ(s.Position(), 0);
 
-    ASSERT_GE(progress.reports.size(), 3u);
-    int64_t before = 0;
-    for (const Recorder::Report& r : progress.reports) {
-        EXPECT_EQ(r.total, static_cast<int64_t>(bytes.size()));
-        EXPECT_GT(r.done, before);
-        before = r.done;
+        EXPECT_GE(progress.reports.size(), c.fewestReports);
+        EXPECT_LE(progress.reports.size(), (c.size + Chunk - 1) / Chunk);
+        int64_t before = 0;
+        for (const Recorder::Report& r : progress.reports) {
+            EXPECT_EQ(r.total, static_cast<int64_t>(bytes.size()));
+            EXPECT_GT(r.done, before);
+            before = r.done;
+        }
+        EXPECT_EQ(before, static_cast<int64_t>(bytes.size()));
     }
-    EXPECT_EQ(before, static_cast<int64_t>(bytes.size()));
 }
 
 TEST(LoadProgress, StopKeepsTheOldContent)
