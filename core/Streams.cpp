@@ -270,6 +270,46 @@ TFileStream::TFileStream(const std::string& path)
         throw EFCreateError(path);
 }
 
+namespace {
+
+bool IsFifo(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+} // namespace
+
+TFileStream::TFileStream(const std::string& path, TProgress* progress)
+    : buffer_(new char[BufferSize])
+{
+    if (!progress) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0)
+            throw EFCreateError(path);
+        return;
+    }
+    // Opened without blocking, a named pipe that no one reads fails with
+    // ENXIO instead of waiting for a reader: try again in steps.
+    for (;;) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+        if (fd_ >= 0 || errno != ENXIO || !IsFifo(path))
+            break;
+        ReportProgress(progress, 0, TProgress::UnknownTotal);
+        ::poll(nullptr, 0, WaitStep);
+    }
+    if (fd_ < 0)
+        throw EFCreateError(path);
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISFIFO(st.st_mode)) {
+        progress_ = progress; // written in steps, see WaitUntilWritable
+    } else {
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    }
+}
+
 TFileStream::TFileStream(AdoptHandle, int fd)
     : buffer_(new char[BufferSize])
     , fd_(fd)
@@ -294,12 +334,35 @@ void TFileStream::WriteAll(const char* data, size_t count)
         const ssize_t n = ::write(fd_, data, count);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && errno == EAGAIN && progress_) {
+            WaitUntilWritable();
+            continue;
+        }
         if (n <= 0) {
             CloseAfterFailure();
             throw EWriteError();
         }
         data += n;
         count -= static_cast<size_t>(n);
+        written_ += n;
+    }
+}
+
+// The pipe is full: wait until its reader takes some of it in, or the reader
+// is gone (the write that follows fails), telling the progress each step.
+void TFileStream::WaitUntilWritable()
+{
+    pollfd room{fd_, POLLOUT, 0};
+    for (;;) {
+        const int n = ::poll(&room, 1, WaitStep);
+        if (n > 0 || (n < 0 && errno != EINTR))
+            return;
+        try {
+            ReportProgress(progress_, written_, TProgress::UnknownTotal);
+        } catch (...) {
+            CloseAfterFailure();
+            throw;
+        }
     }
 }
 

@@ -84,6 +84,14 @@ public:
     // with `path` as passed when that is not possible.
     explicit TFileStream(const std::string& path);
 
+    // The same, for a caller that must be able to give up. A named pipe is
+    // written without ever blocking for good: while no program has it open
+    // for reading, and while its reader takes nothing in, the stream waits
+    // in short steps, telling `progress` the bytes written so far (the total
+    // unknown) at each; a stop request there throws EAbort, and the stream
+    // is closed. Any other file is opened and written as above.
+    TFileStream(const std::string& path, TProgress* progress);
+
     // Writes to a descriptor that is already open, such as standard output,
     // without reopening or truncating it. The descriptor is left open.
     struct AdoptHandle {};
@@ -135,9 +143,13 @@ private:
     void WriteLarge(const void* data, size_t count);
     void WriteAll(const char* data, size_t count);
     void CloseAfterFailure() noexcept;
+    void WaitUntilWritable();
 
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
     int fd_ = -1;
     bool ownsHandle_ = true;
+    TProgress* progress_ = nullptr; // set while writing to a pipe in steps
+    int64_t written_ = 0; // bytes handed to the system
+
 };

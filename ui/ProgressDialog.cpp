@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <climits>
+#include <csignal>
 #include <exception>
 #include <thread>
+
+#include <pthread.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -192,6 +195,12 @@ void Run(QWidget* owner, const QString& text, int64_t total,
     std::atomic<bool> finished{false};
     std::exception_ptr failure;
     std::thread worker([&] {
+        // A save to a pipe whose reader has gone must fail as a write error,
+        // not end the program: SIGPIPE is kept from this thread.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
         try {
             work(progress);
         } catch (...) {

@@ -191,7 +191,7 @@ void TForm1::btSaveArrayClick()
     try {
         ProgressDialog::Run(this, QStringLiteral("Saving ") + FileNameOf(path),
                             ValueCount(SourceBuffer->Size(), options), [&](TProgress& progress) {
-                                TkelFileStream out(native);
+                                TkelFileStream out(native, &progress);
                                 WriteCArray(*SourceBuffer, out, options, &progress);
                                 // Closing flushes the last block; a failure
                                 // there is a failed save.

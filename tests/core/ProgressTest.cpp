@@ -179,6 +179,90 @@ TEST(LoadProgress, FifoWithoutProgressStillLoads)
     EXPECT_EQ(Content(s), "abcdef");
 }
 
+// Saving to a named pipe never blocks for good: no reader yet, and a reader
+// that takes nothing in, are both waited on in steps that can be stopped.
+TEST(SaveToPipe, WaitsForALateAndSlowReader)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string bytes = Pattern(300'000); // several pipe buffers
+    std::string arrived;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const int fd = open(fifo.c_str(), O_RDONLY);
+        if (fd < 0)
+            return;
+        char piece[64 * 1024];
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            const ssize_t n = read(fd, piece, sizeof piece);
+            if (n <= 0)
+                break;
+            arrived.append(piece, static_cast<size_t>(n));
+        }
+        close(fd);
+    });
+
+    Recorder progress;
+    {
+        TkelFileStream out(fifo, &progress);
+        out.WriteBuffer(bytes.data(), bytes.size());
+        out.Close();
+    }
+    reader.join();
+
+    EXPECT_TRUE(arrived == bytes);
+    bool waitedForReader = false, waitedWhileWriting = false;
+    for (const Recorder::Report& r : progress.reports) {
+        EXPECT_EQ(r.total, TProgress::UnknownTotal);
+        waitedForReader |= r.done == 0;
+        waitedWhileWriting |= r.done > 0 && r.done < static_cast<int64_t>(bytes.size());
+    }
+    EXPECT_TRUE(waitedForReader);
+    EXPECT_TRUE(waitedWhileWriting);
+}
+
+TEST(SaveToPipe, StopsWithoutReader)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    Recorder stop(3);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(TkelFileStream(fifo, &stop), EAbort);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_EQ(stop.reports.size(), 3u);
+    for (const Recorder::Report& r : stop.reports) {
+        EXPECT_EQ(r.done, 0);
+        EXPECT_EQ(r.total, TProgress::UnknownTotal);
+    }
+}
+
+TEST(SaveToPipe, StopsWhileTheReaderTakesNothing)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+
+    Recorder stop(3);
+    TkelFileStream out(fifo, &stop);
+    const std::string bytes = Pattern(1'000'000);
+    EXPECT_THROW(
+        {
+            out.WriteBuffer(bytes.data(), bytes.size());
+            out.Close();
+        },
+        EAbort);
+    EXPECT_FALSE(out.IsOpen());
+    EXPECT_EQ(stop.reports.size(), 3u);
+    EXPECT_GT(stop.reports.back().done, 0);
+    close(reader);
+}
+
 std::string Write(const std::string& bytes, const SaveOptions& options, TProgress* progress,
                   bool expectStop = false)
 {

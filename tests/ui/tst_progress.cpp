@@ -310,6 +310,49 @@ private slots:
         QVERIFY(errors.boxes.empty());
     }
 
+    // Saving to a named pipe no program reads yet waits, and Cancel ends
+    // the wait without an error; the pipe stays.
+    void savePipeWithoutReaderCancelled()
+    {
+        const QString fifo = dir.filePath("pipe.c");
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        Load(samplePath);
+        const QString log = form->log->toPlainText();
+        ErrorBoxRecorder errors;
+        // Should the wait not end on Cancel, end it another way so the test
+        // fails instead of hanging.
+        QTimer::singleShot(5000, [&] { ReadAndClose(fifo, 0, false); });
+        {
+            ProgressWatcher watcher;
+            watcher.onUpdate = CancelAtOnce;
+            Save(fifo);
+            QVERIFY(!watcher.updates.empty());
+            QCOMPARE(watcher.updates.front().text, QStringLiteral("Saving pipe.c"));
+        }
+        QCOMPARE(form->log->toPlainText(), log);
+        QVERIFY(errors.boxes.empty());
+        QVERIFY(QFileInfo(fifo).exists());
+    }
+
+    // The pipe's reader takes a few bytes and goes: the save fails as any
+    // failed write does, and the program carries on.
+    void savePipeReaderLeaves()
+    {
+        const QString fifo = dir.filePath("pipe.c");
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        Load(UiTest::WriteFile(dir, "in.bin", Pattern(300'000)));
+        const QString log = form->log->toPlainText();
+        ErrorBoxRecorder errors;
+        std::thread reader([&] { ReadAndClose(fifo, 10); });
+        Save(fifo);
+        reader.join();
+
+        QCOMPARE(errors.boxes.size(), size_t(1));
+        QCOMPARE(errors.boxes.front().text, QStringLiteral("Stream write error."));
+        QCOMPARE(form->log->toPlainText(), log);
+        QVERIFY(form->btSaveArray->isEnabled());
+    }
+
     // A failure on the worker reaches the error box like any other.
     void failureOnTheWorker()
     {
@@ -360,6 +403,23 @@ private slots:
     }
 
 private:
+    // Opens the pipe for reading, waiting for its writer unless `wait` is
+    // false, reads up to `count` bytes and closes it.
+    static void ReadAndClose(const QString& fifo, int count, bool wait = true)
+    {
+        const int fd = open(QFile::encodeName(fifo).constData(), wait ? O_RDONLY : O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        QByteArray taken(count, '\0');
+        for (int got = 0; got < count;) {
+            const ssize_t n = read(fd, taken.data() + got, size_t(count - got));
+            if (n <= 0)
+                break;
+            got += int(n);
+        }
+        close(fd);
+    }
+
     void Load(const QString& path)
     {
         FileDialogs::SetNextFileName(path);
