@@ -28,6 +28,9 @@ void Show(QWidget* parent, const QString& message)
     QMessageBox box(QMessageBox::Critical, AppInfo::Title, Sentence(message), QMessageBox::Ok,
                     parent);
     box.setWindowModality(Qt::ApplicationModal);
+    // A window of its own, it would not take the window's font by itself.
+    if (parent)
+        box.setFont(parent->window()->font());
     if (const Interceptor& intercept = CurrentInterceptor()) {
         intercept(box);
         return;

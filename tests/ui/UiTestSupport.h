@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFile>
+#include <QFont>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QString>
@@ -71,13 +72,14 @@ public:
         QMessageBox::StandardButtons buttons;
         Qt::WindowModality modality;
         QWidget* parent;
+        QFont font;
     };
 
     ErrorBoxRecorder()
     {
         ErrorBox::SetInterceptor([this](QMessageBox& box) {
             boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons(),
-                             box.windowModality(), box.parentWidget()});
+                             box.windowModality(), box.parentWidget(), box.font()});
         });
     }
     ~ErrorBoxRecorder() { ErrorBox::SetInterceptor(nullptr); }

@@ -53,6 +53,9 @@ private slots:
         QFETCH(QString, shown);
         UiTest::ErrorBoxRecorder errors;
         QWidget owner;
+        QFont ownFont(QStringLiteral("DejaVu Sans"));
+        ownFont.setPixelSize(17);
+        owner.setFont(ownFont); // the box, a window of its own, takes it too
         bool ranToEnd = false;
 
         RunCommand(&owner, [&] {
@@ -77,6 +80,7 @@ private slots:
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(box.modality, Qt::ApplicationModal);
         QCOMPARE(box.parent, &owner);
+        QCOMPARE(box.font, ownFont);
     }
 };
 
