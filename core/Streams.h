@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "MemoryBlock.h"
 #include "Progress.h"
@@ -21,8 +22,17 @@ public:
     TMemoryStream() = default;
     TMemoryStream(const TMemoryStream&) = delete;
     TMemoryStream& operator=(const TMemoryStream&) = delete;
-    TMemoryStream(TMemoryStream&&) noexcept = default;
-    TMemoryStream& operator=(TMemoryStream&&) noexcept = default;
+    // The stream moved from is left empty.
+    TMemoryStream(TMemoryStream&& other) noexcept { *this = std::move(other); }
+    TMemoryStream& operator=(TMemoryStream&& other) noexcept
+    {
+        if (this != &other) {
+            data_ = std::move(other.data_);
+            size_ = std::exchange(other.size_, 0);
+            position_ = std::exchange(other.position_, 0);
+        }
+        return *this;
+    }
     virtual ~TMemoryStream() = default;
 
     // Size 0, position 0, memory released.

@@ -186,7 +186,7 @@ TEST(SaveToPipe, WaitsForALateAndSlowReader)
     TempDir dir;
     const std::string fifo = dir.File("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string bytes = Pattern(300'000); // several pipe buffers
+    const std::string bytes = Pattern(200'000); // several pipe buffers
     std::string arrived;
     std::thread reader([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -195,7 +195,8 @@ TEST(SaveToPipe, WaitsForALateAndSlowReader)
             return;
         char piece[64 * 1024];
         for (;;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            // Well over the writer's wait step, even on a busy machine.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             const ssize_t n = read(fd, piece, sizeof piece);
             if (n <= 0)
                 break;

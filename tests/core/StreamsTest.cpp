@@ -67,6 +67,27 @@ TEST(MemoryStream, ReadAtTheEndFailsAndLeavesPositionAndValue)
     EXPECT_THROW(s.ReadByte(u), EReadError);
 }
 
+TEST(MemoryStream, MoveTakesTheContentAndLeavesTheSourceEmpty)
+{
+    TkelMemoryStream source;
+    source.Assign("abc", 3);
+    source.SetPosition(1);
+    TkelMemoryStream target;
+    target.Assign("old", 3);
+
+    target = std::move(source);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(target.Memory()), 3), "abc");
+    EXPECT_EQ(target.Position(), 1);
+    TkelMemoryStream constructed(std::move(target));
+    EXPECT_EQ(constructed.Size(), 3);
+    for (TkelMemoryStream* empty : {&source, &target}) {
+        EXPECT_EQ(empty->Size(), 0);
+        EXPECT_EQ(empty->Position(), 0);
+        uint8_t byte = 0;
+        EXPECT_THROW(empty->ReadByte(byte), EReadError);
+    }
+}
+
 TEST(MemoryStream, LoadsAWholeFileAndRewinds)
 {
     TempDir dir;
