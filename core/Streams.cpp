@@ -263,11 +263,8 @@ void TMemoryStream::LoadFromHandle(int fd, const std::string& path, TProgress* p
 // TFileStream
 
 TFileStream::TFileStream(const std::string& path)
-    : buffer_(new char[BufferSize])
+    : TFileStream(path, nullptr)
 {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0)
-        throw EFCreateError(path);
 }
 
 namespace {

@@ -161,5 +161,4 @@ private:
     bool ownsHandle_ = true;
     TProgress* progress_ = nullptr; // set while writing to a pipe in steps
     int64_t written_ = 0; // bytes handed to the system
-
 };
