@@ -1,0 +1,526 @@
+// The platform layer on Windows: the C runtime's descriptors opened in
+// binary mode and not inherited, with 64-bit sizes, and Win32 calls where
+// the runtime has no counterpart.
+//
+// Paths are UTF-8 and go to the system through its wide ("W") calls, so any
+// name Windows can hold can be given. Bytes that are not UTF-8 are taken in
+// the ANSI code page instead, which is what a program of the system's own
+// code page would have passed.
+//
+// What Windows does not have is left out plainly: named pipes are not
+// waited on (waits return at once and reads and writes block), there are no
+// POSIX owners or modes to copy, no broken-pipe signal, and symbolic links
+// are followed as the files they name.
+#include "Platform.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <vector>
+
+namespace Platform {
+
+namespace {
+
+// --- Errors -----------------------------------------------------------------
+
+// Why the last call failed: a C runtime errno or a Win32 error code.
+struct TLastError {
+    bool Win32 = false;
+    unsigned long Code = 0;
+};
+thread_local TLastError lastError;
+
+void SetErrno() { lastError = {false, static_cast<unsigned long>(errno)}; }
+void SetWin32Error() { lastError = {true, ::GetLastError()}; }
+
+// --- Text ---------------------------------------------------------------------
+
+std::wstring Wide(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    const int length = static_cast<int>(text.size());
+    UINT codePage = CP_UTF8;
+    int count = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    if (count <= 0) {
+        codePage = CP_ACP;
+        count = ::MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
+    }
+    std::wstring wide(static_cast<size_t>(count), L'\0');
+    ::MultiByteToWideChar(codePage, 0, text.data(), length, wide.data(), count);
+    return wide;
+}
+
+std::string Narrow(const wchar_t* text, size_t length)
+{
+    if (length == 0)
+        return {};
+    const int count = ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<size_t>(count > 0 ? count : 0), '\0');
+    if (count > 0)
+        ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), narrow.data(), count, nullptr, nullptr);
+    return narrow;
+}
+
+HANDLE HandleOf(int fd)
+{
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+// --- Files --------------------------------------------------------------------
+
+// The permission bits Windows shows: everyone may read, and write unless
+// the file is read-only; folders may be entered.
+unsigned ModeOf(DWORD attributes)
+{
+    unsigned mode = 0444;
+    if (!(attributes & FILE_ATTRIBUTE_READONLY))
+        mode |= 0222;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        mode |= 0111;
+    return mode;
+}
+
+bool InfoOfWin32Handle(HANDLE handle, TFileInfo& info)
+{
+    if (handle == INVALID_HANDLE_VALUE) {
+        lastError = {true, ERROR_INVALID_HANDLE};
+        return false;
+    }
+    info = TFileInfo{};
+    switch (::GetFileType(handle)) {
+    case FILE_TYPE_PIPE: info.Kind = TFileKind::Fifo; return true;
+    case FILE_TYPE_CHAR: info.Kind = TFileKind::Device; return true;
+    case FILE_TYPE_DISK: break;
+    default: info.Kind = TFileKind::Other; return true;
+    }
+    BY_HANDLE_FILE_INFORMATION data{};
+    if (!::GetFileInformationByHandle(handle, &data)) {
+        SetWin32Error();
+        return false;
+    }
+    info.Kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? TFileKind::Directory : TFileKind::Regular;
+    info.Size = static_cast<int64_t>((uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
+    info.Device = data.dwVolumeSerialNumber;
+    info.Inode = (uint64_t{data.nFileIndexHigh} << 32) | data.nFileIndexLow;
+    info.Mode = ModeOf(data.dwFileAttributes);
+    info.Links = data.nNumberOfLinks;
+    return true;
+}
+
+// A handle for looking at `path` (a file or a folder), or
+// INVALID_HANDLE_VALUE.
+HANDLE OpenToLookAt(const std::string& path)
+{
+    const HANDLE handle =
+        ::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        SetWin32Error();
+    return handle;
+}
+
+// --- Interrupts ---------------------------------------------------------------
+
+constexpr size_t CleanupSlots = 16;
+std::atomic<const char*> cleanupPaths[CleanupSlots];
+
+// Runs on a thread of its own when Ctrl-C, Ctrl-Break or closing the
+// console stops the process. The files to remove may still be open for
+// writing: they were created shareable for deletion (CreateExclusive), so
+// they go once the process has ended.
+BOOL WINAPI OnConsoleControl(DWORD event)
+{
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        for (auto& slot : cleanupPaths)
+            if (const char* path = slot.load())
+                ::DeleteFileW(Wide(path).c_str());
+        break;
+    default: break;
+    }
+    return FALSE; // the system's own handling then ends the process
+}
+
+// --- Memory -------------------------------------------------------------------
+
+// Large pages need the "lock pages in memory" privilege, which processes
+// rarely hold: after the first refusal they are not asked for again.
+std::atomic<bool> largePagesRefused{false};
+
+void* MapLargePages(size_t length, size_t alignment)
+{
+    const size_t large = ::GetLargePageMinimum();
+    if (large == 0 || largePagesRefused.load() || length % large != 0 || large % alignment != 0)
+        return nullptr;
+    void* block = ::VirtualAlloc(nullptr, length, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES, PAGE_READWRITE);
+    if (!block)
+        largePagesRefused = true;
+    return block;
+}
+
+} // namespace
+
+// --- Errors -----------------------------------------------------------------
+
+std::string LastErrorText()
+{
+    if (!lastError.Win32)
+        return std::strerror(static_cast<int>(lastError.Code));
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        lastError.Code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = length > 0 ? Narrow(text, length) : "Error " + std::to_string(lastError.Code);
+    ::LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
+        message.pop_back();
+    return message;
+}
+
+TFailure LastFailure()
+{
+    if (lastError.Win32) {
+        switch (lastError.Code) {
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: return TFailure::Exists;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+        case ERROR_SHARING_VIOLATION: return TFailure::NotAllowed;
+        default: return TFailure::Other;
+        }
+    }
+    switch (lastError.Code) {
+    case EEXIST: return TFailure::Exists;
+    case EACCES:
+    case EPERM:
+    case EROFS: return TFailure::NotAllowed;
+    default: return TFailure::Other;
+    }
+}
+
+// --- Descriptors ------------------------------------------------------------
+
+void UseBinaryStandardStreams()
+{
+    // Text mode would end input at a byte 0x1A, turn CR LF into LF on the way
+    // in and add a CR before every LF on the way out. Standard error too, so
+    // messages are the same bytes on every system.
+    for (int fd : {0, 1, 2})
+        ::_setmode(fd, _O_BINARY);
+}
+
+int OpenForReading(const std::string& path, bool /*nonBlocking*/)
+{
+    const int fd = ::_wopen(Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0)
+        SetErrno();
+    return fd;
+}
+
+int OpenForWriting(const std::string& path, bool /*nonBlocking*/)
+{
+    const int fd = ::_wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                            _S_IREAD | _S_IWRITE);
+    if (fd < 0)
+        SetErrno();
+    return fd;
+}
+
+int CreateExclusive(const std::string& path, unsigned mode)
+{
+    // Shareable for deletion and renaming, so an interrupt can remove the
+    // file while it is still being written, and it can be put in place
+    // before its last handle is closed.
+    SECURITY_ATTRIBUTES notInherited{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+    const DWORD attributes = (mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                        &notInherited, CREATE_NEW, attributes, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        SetWin32Error();
+        return -1;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        SetErrno();
+        ::CloseHandle(handle);
+        ::DeleteFileW(Wide(path).c_str());
+    }
+    return fd;
+}
+
+bool Close(int fd)
+{
+    if (::_close(fd) == 0)
+        return true;
+    SetErrno();
+    return false;
+}
+
+void SetBlocking(int /*fd*/)
+{
+    // Descriptors on Windows always block.
+}
+
+namespace {
+// The runtime's reads and writes take an unsigned int count.
+constexpr size_t MaxTransfer = size_t{1} << 30;
+} // namespace
+
+int64_t Read(int fd, void* buffer, size_t count)
+{
+    const int n = ::_read(fd, buffer, static_cast<unsigned>(std::min(count, MaxTransfer)));
+    if (n < 0)
+        SetErrno();
+    return n;
+}
+
+int64_t ReadAt(int fd, void* buffer, size_t count, int64_t offset)
+{
+    // Several threads may read one file at their own offsets this way; the
+    // handle's offset is left wherever the last of them ended, so callers
+    // set it afterwards where they need it.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset));
+    at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+    DWORD got = 0;
+    if (::ReadFile(HandleOf(fd), buffer, static_cast<DWORD>(std::min(count, MaxTransfer)), &got, &at))
+        return got;
+    if (::GetLastError() == ERROR_HANDLE_EOF)
+        return 0;
+    SetWin32Error();
+    return -1;
+}
+
+int64_t Write(int fd, const void* data, size_t count)
+{
+    const int n = ::_write(fd, data, static_cast<unsigned>(std::min(count, MaxTransfer)));
+    if (n < 0 || (n == 0 && count > 0)) {
+        if (n == 0)
+            errno = ENOSPC; // the runtime's way of telling a full disk
+        SetErrno();
+        return -1;
+    }
+    return n;
+}
+
+int64_t Offset(int fd)
+{
+    // Pipes and consoles have no offset, whatever a seek on them returns.
+    if (::GetFileType(HandleOf(fd)) != FILE_TYPE_DISK)
+        return -1;
+    const int64_t offset = ::_lseeki64(fd, 0, SEEK_CUR);
+    if (offset < 0)
+        SetErrno();
+    return offset;
+}
+
+bool SetOffset(int fd, int64_t offset)
+{
+    if (::_lseeki64(fd, offset, SEEK_SET) == offset)
+        return true;
+    SetErrno();
+    return false;
+}
+
+bool WaitReadable(int /*fd*/, int /*milliseconds*/)
+{
+    return true;
+}
+
+bool WaitWritable(int /*fd*/, int /*milliseconds*/)
+{
+    return true;
+}
+
+void Sleep(int milliseconds)
+{
+    ::Sleep(static_cast<DWORD>(milliseconds > 0 ? milliseconds : 0));
+}
+
+bool SyncToDisk(int fd)
+{
+    if (::FlushFileBuffers(HandleOf(fd)))
+        return true;
+    SetWin32Error();
+    return false;
+}
+
+// --- Files and folders --------------------------------------------------------
+
+bool InfoOfHandle(int fd, TFileInfo& info)
+{
+    return InfoOfWin32Handle(HandleOf(fd), info);
+}
+
+bool InfoOfPath(const std::string& path, TFileInfo& info)
+{
+    const HANDLE handle = OpenToLookAt(path);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const bool known = InfoOfWin32Handle(handle, info);
+    ::CloseHandle(handle);
+    return known;
+}
+
+bool InfoOfLink(const std::string& path, TFileInfo& info)
+{
+    return InfoOfPath(path, info);
+}
+
+bool SameFile(const TFileInfo& a, const TFileInfo& b)
+{
+    return a.Inode != 0 && a.Device == b.Device && a.Inode == b.Inode;
+}
+
+std::string ReadLink(const std::string& /*path*/)
+{
+    return {};
+}
+
+std::string CanonicalPath(const std::string& path)
+{
+    const HANDLE handle = OpenToLookAt(path);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    std::vector<wchar_t> buffer(MAX_PATH);
+    DWORD length = ::GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+    if (length >= buffer.size()) {
+        buffer.resize(length + 1);
+        length = ::GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+    }
+    if (length == 0 || length >= buffer.size())
+        SetWin32Error();
+    ::CloseHandle(handle);
+    if (length == 0 || length >= buffer.size())
+        return {};
+    std::wstring full(buffer.data(), length);
+    // The system's form starts with \\?\ (or \\?\UNC\ for a share).
+    if (full.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        full = L"\\\\" + full.substr(8);
+    else if (full.rfind(L"\\\\?\\", 0) == 0)
+        full = full.substr(4);
+    return Narrow(full.data(), full.size());
+}
+
+bool IsSuperUser()
+{
+    return false;
+}
+
+unsigned EffectiveUser()
+{
+    return 0;
+}
+
+void CopyOwnerAndMode(int /*fd*/, const TFileInfo& /*like*/)
+{
+    // No POSIX owners or modes: a new file gets its folder's permissions.
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to)
+{
+    if (::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    SetWin32Error();
+    return false;
+}
+
+bool RemoveFile(const std::string& path)
+{
+    if (::DeleteFileW(Wide(path).c_str()))
+        return true;
+    SetWin32Error();
+    return false;
+}
+
+bool IsPathSeparator(char c) noexcept
+{
+    return c == '/' || c == '\\';
+}
+
+// --- Signals ------------------------------------------------------------------
+
+void IgnoreBrokenPipe()
+{
+    // A write to a pipe whose reader has gone simply fails on Windows.
+}
+
+void BlockBrokenPipeInThisThread() {}
+
+bool RemoveOnInterrupt(const char* path)
+{
+    for (auto& slot : cleanupPaths) {
+        const char* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, path))
+            return true;
+    }
+    return false;
+}
+
+void KeepOnInterrupt(const char* path)
+{
+    for (auto& slot : cleanupPaths) {
+        const char* registered = path;
+        if (slot.compare_exchange_strong(registered, nullptr))
+            return;
+    }
+}
+
+void InstallInterruptCleanup()
+{
+    static std::atomic<bool> installed{false};
+    if (!installed.exchange(true))
+        ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+// --- Memory -------------------------------------------------------------------
+
+void* MapAligned(size_t length, size_t alignment)
+{
+    if (void* block = MapLargePages(length, alignment))
+        return block;
+    // VirtualAlloc places blocks on 64 KiB boundaries only. Reserve enough to
+    // hold an aligned block, give it back and take the aligned part; another
+    // thread may take the place in between, so try a few times.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        void* probe = ::VirtualAlloc(nullptr, length + alignment, MEM_RESERVE, PAGE_NOACCESS);
+        if (!probe)
+            return nullptr;
+        const auto start = reinterpret_cast<uintptr_t>(probe);
+        const uintptr_t aligned = (start + alignment - 1) & ~uintptr_t{alignment - 1};
+        ::VirtualFree(probe, 0, MEM_RELEASE);
+        if (void* block = ::VirtualAlloc(reinterpret_cast<void*>(aligned), length, MEM_RESERVE | MEM_COMMIT,
+                                         PAGE_READWRITE))
+            return block;
+    }
+    return nullptr;
+}
+
+void Unmap(void* block, size_t /*length*/)
+{
+    ::VirtualFree(block, 0, MEM_RELEASE);
+}
+
+bool MoveMapping(void* /*from*/, size_t /*fromLength*/, void* /*to*/, size_t /*toLength*/)
+{
+    return false; // Windows moves no pages between places: the caller copies.
+}
+
+} // namespace Platform
