@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "CliProcess.h"
+#include "SkipOnWindows.h"
 
 namespace {
 
@@ -61,9 +62,15 @@ TEST(CliConversion, OptionsGiveTheirText)
                  return zeros;
              }() + "};\n"},
         // Names and types are written byte for byte: bytes above 127 (not
-        // UTF-8 here), tabs inside, blanks around the name trimmed.
+        // UTF-8 here), tabs inside, blanks around the name trimmed. A Windows
+        // command line is UTF-16, so there they arrive as UTF-8.
+#ifdef _WIN32
+        {{"-n", "\t\xc3\xa9t\xc3\xa9 x\t", "-t", "my\tchar\xc3\xbf", "--no-split", "-x"},
+         "my\tchar\xc3\xbf \xc3\xa9t\xc3\xa9 x[] = {0x00,0x7F,0xFFFFFF80,0xFFFFFFFF,0x10};"},
+#else
         {{"-n", "\t\xe9t\xe9 x\t", "-t", "my\tchar\xff", "--no-split", "-x"},
          "my\tchar\xff \xe9t\xe9 x[] = {0x00,0x7F,0xFFFFFF80,0xFFFFFFFF,0x10};"},
+#endif
         // The string form: an exact bound, octal escapes, pieces of -l bytes.
         {{"--string"}, "unsigned char tarnwick[5] =\r\n\"\\000\\177\\200\\377\\020\";\r\n"},
         {{"--string", "-l", "2", "--eol", "lf", "-b", "8", "-s", "--const", "-a", "-t", "char", "-n", "x"},
@@ -137,6 +144,8 @@ TEST(CliConversion, StandardInputToStandardOutput)
 // A named pipe has no size to read ahead; it is read to its end.
 TEST(CliConversion, ReadsANamedPipe)
 {
+    SKIP_ON_WINDOWS("named pipes (FIFOs) are POSIX only");
+#ifndef _WIN32
     TScratchDir dir;
     const std::string fifo = dir.File("in.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -160,6 +169,7 @@ TEST(CliConversion, ReadsANamedPipe)
     for (int k = 0; k < 200000; ++k)
         expected += "1,";
     EXPECT_TRUE(r.Out == expected + "0,127,128,255,16};") << r.Out.substr(0, 100);
+#endif
 }
 
 TEST(CliConversion, StandardOutputOpenedForAppendingKeepsItsContent)
@@ -168,6 +178,9 @@ TEST(CliConversion, StandardOutputOpenedForAppendingKeepsItsContent)
     const std::string out = dir.Write("out.c", "// generated\n");
     const int fd = ::open(out.c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(fd, 0);
+    // Where a Windows shell's >> leaves it: appending is the C runtime's
+    // doing there, which the child does not inherit.
+    ASSERT_GT(::lseek(fd, 0, SEEK_END), 0);
     TProcessSetup setup = TProcessSetup::StdoutTo(fd);
     setup.Input = FiveBytes;
     const TProcessResult r = RunCli({"--eol", "lf", "-"}, setup);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CliProcess.h"
+#include "SkipOnWindows.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ struct TRoundTripCase {
 
 TEST(CliRoundTrip, CompiledArrayHoldsTheInputBytes)
 {
+    SKIP_ON_WINDOWS("runs the system C compiler");
     // Zero-filled decimal padding is left out on purpose: C reads 016 as
     // octal 14, so that text does not compile back to the input.
     const TRoundTripCase cases[] = {
@@ -100,6 +102,7 @@ const char* const HeaderThenDefinition = R"(#include "array.h"
 
 TEST(CliRoundTrip, CppReadsTheArrayThroughTheHeader)
 {
+    SKIP_ON_WINDOWS("runs the system C compiler");
     const TRoundTripCase cases[] = {
         {{}},
         {{"--const"}},
@@ -169,6 +172,7 @@ struct TStringCase {
 // exactly the input bytes, its size included.
 TEST(CliRoundTrip, CompiledStringHoldsTheInputBytes)
 {
+    SKIP_ON_WINDOWS("runs the system C compiler");
     const TStringCase cases[] = {
         {{}},
         {{"-l", "1"}},

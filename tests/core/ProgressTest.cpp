@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CArrayWriter.h"
+#include "SkipOnWindows.h"
 #include "TempDir.h"
 
 namespace {
@@ -49,6 +50,7 @@ std::string Content(const TMemoryStream& s)
     return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
 }
 
+#ifndef _WIN32
 // Opens the FIFO for writing and writes `pieces`, pausing before each.
 void FeedSlowly(const std::string& fifo, const std::vector<std::string>& pieces)
 {
@@ -60,6 +62,7 @@ void FeedSlowly(const std::string& fifo, const std::vector<std::string>& pieces)
     }
     close(fd);
 }
+#endif
 
 // A file read in turn is told after every chunk; a large one, read by two
 // threads, may have several chunks told at once when the thread that reports
@@ -121,6 +124,8 @@ TEST(LoadProgress, StopKeepsTheOldContent)
 // (the total unknown), and stops when asked instead of blocking for good.
 TEST(LoadProgress, FifoWithoutWriterCanBeStopped)
 {
+    SKIP_ON_WINDOWS("named pipes (FIFOs) are POSIX only");
+#ifndef _WIN32
     TempDir dir;
     const std::string fifo = dir.File("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -137,12 +142,15 @@ TEST(LoadProgress, FifoWithoutWriterCanBeStopped)
         EXPECT_EQ(r.total, TProgress::UnknownTotal);
     }
     EXPECT_EQ(Content(s), "old");
+#endif
 }
 
 // A writer that comes late and writes in pieces: everything arrives, the
 // waits in between are reported with the bytes so far.
 TEST(LoadProgress, SlowFifoLoadsWhole)
 {
+    SKIP_ON_WINDOWS("named pipes (FIFOs) are POSIX only");
+#ifndef _WIN32
     TempDir dir;
     const std::string fifo = dir.File("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -163,12 +171,15 @@ TEST(LoadProgress, SlowFifoLoadsWhole)
         waitedWithData |= r.done == static_cast<int64_t>(pieces[0].size());
     }
     EXPECT_TRUE(waitedWithData);
+#endif
 }
 
 // Without a progress a FIFO is read as before: blocking until its writer
 // is done.
 TEST(LoadProgress, FifoWithoutProgressStillLoads)
 {
+    SKIP_ON_WINDOWS("named pipes (FIFOs) are POSIX only");
+#ifndef _WIN32
     TempDir dir;
     const std::string fifo = dir.File("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -177,12 +188,15 @@ TEST(LoadProgress, FifoWithoutProgressStillLoads)
     s.LoadFromFile(fifo);
     writer.join();
     EXPECT_EQ(Content(s), "abcdef");
+#endif
 }
 
 // Saving to a named pipe never blocks for good: no reader yet, and a reader
 // that takes nothing in, are both waited on in steps that can be stopped.
 TEST(SaveToPipe, WaitsForALateAndSlowReader)
 {
+    SKIP_ON_WINDOWS("named pipes (FIFOs) are POSIX only");
+#ifndef _WIN32
     TempDir dir;
     const std::string fifo = dir.File("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -222,10 +236,13 @@ TEST(SaveToPipe, WaitsForALateAndSlowReader)
     }
     EXPECT_TRUE(waitedForReader);
     EXPECT_TRUE(waitedWhileWriting);
+#endif
 }
 
 TEST(SaveToPipe, StopsWithoutReader)
 {
+    SKIP_ON_WINDOWS("named pipes (FIFOs) are POSIX only");
+#ifndef _WIN32
     TempDir dir;
     const std::string fifo = dir.File("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -239,10 +256,13 @@ TEST(SaveToPipe, StopsWithoutReader)
         EXPECT_EQ(r.done, 0);
         EXPECT_EQ(r.total, TProgress::UnknownTotal);
     }
+#endif
 }
 
 TEST(SaveToPipe, StopsWhileTheReaderTakesNothing)
 {
+    SKIP_ON_WINDOWS("named pipes (FIFOs) are POSIX only");
+#ifndef _WIN32
     TempDir dir;
     const std::string fifo = dir.File("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -262,6 +282,7 @@ TEST(SaveToPipe, StopsWhileTheReaderTakesNothing)
     EXPECT_EQ(stop.reports.size(), 3u);
     EXPECT_GT(stop.reports.back().done, 0);
     close(reader);
+#endif
 }
 
 std::string Write(const std::string& bytes, const SaveOptions& options, TProgress* progress,

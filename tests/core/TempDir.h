@@ -5,16 +5,32 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <stdexcept>
 #include <string>
 
 class TempDir {
 public:
     TempDir()
     {
+#ifdef _WIN32
+        // No mkdtemp: try random names until one is free.
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        const std::filesystem::path folder = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const auto candidate = folder / ("tessaloom-" + std::to_string(random() % 1000000000));
+            if (std::filesystem::create_directory(candidate))
+                path_ = candidate;
+        }
+        if (path_.empty())
+            throw std::runtime_error("cannot make a folder in " + folder.string());
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "tessaloom-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
+#endif
     }
     ~TempDir()
     {

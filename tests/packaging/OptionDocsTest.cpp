@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "CliProcess.h"
+#include "SkipOnWindows.h"
 #include "CommandLine.h"
 #include "Usage.h"
 
@@ -234,6 +235,7 @@ std::string Lines(const auto& words)
 
 TEST(OptionDocs, CompletionOffersEveryOption)
 {
+    SKIP_ON_WINDOWS("runs bash");
     EXPECT_EQ(Lines(Complete({"tessaloom-cli", "-"})), Lines(TableSpellings()));
     EXPECT_EQ(Lines(Complete({"tessaloom-cli", "--pad-"})), "--pad-char\n--pad-file\n--pad-numbers\n");
 }
@@ -243,6 +245,7 @@ TEST(OptionDocs, CompletionOffersEveryOption)
 // option again.
 TEST(OptionDocs, CompletionKnowsWhichOptionsTakeValues)
 {
+    SKIP_ON_WINDOWS("runs bash");
     std::string wrong;
     for (const auto& o : CommandLineOptions()) {
         std::vector<std::string> names = {"--" + std::string(o.LongName)};
@@ -259,6 +262,7 @@ TEST(OptionDocs, CompletionKnowsWhichOptionsTakeValues)
 
 TEST(OptionDocs, CompletionOffersTheWordsTheParserTakes)
 {
+    SKIP_ON_WINDOWS("runs bash");
     struct TCase {
         std::vector<std::string> Words;
         std::string Option; // the option whose value is completed

@@ -1,0 +1,101 @@
+# Runs a cross-built tessaloom-cli (through EMULATOR, a "|"-separated
+# command) and the build machine's REFERENCE tessaloom-cli with the same
+# options on the same input, each in a folder of its own, and fails unless
+# both leave the same files with the same bytes, the same standard output
+# and error, and the same exit code. The input is SAMPLE, which holds the
+# bytes a text mode would change (0x1A, CR LF, NUL, 0xFF), once and
+# repeated past a pipe's buffer; it is given as a file, as standard input
+# redirected from a file, and as standard input through a pipe.
+#
+#   cmake -D EMULATOR=wine -D CLI=tessaloom-cli.exe -D REFERENCE=tessaloom-cli
+#         -D SAMPLE=awkward-bytes.bin -D WORK_DIR=dir -P MatchesReference.cmake
+foreach(var EMULATOR CLI REFERENCE SAMPLE WORK_DIR)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "${var} is not set")
+  endif()
+endforeach()
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+
+set(option_sets
+  ""
+  "-x"
+  "--eol lf -l 7"
+  "--eol cr --no-split -t char"
+  "-t char -x -l 2 --eol lf -s -a -b 4"
+  "-p 4 --pad-char space -b 8 --eol lf"
+  "--string"
+  "--string --eol lf -l 5 --const -n blob -b 16"
+  "--string --no-split -a"
+  "-o out.c --header gen/out.h --const -n data"
+  "--string -o - --header out.h --eol cr"
+)
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+set(large "${WORK_DIR}/large.bin")
+set(copies "")
+foreach(k RANGE 1 300)
+  list(APPEND copies "${SAMPLE}")
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${copies} OUTPUT_FILE "${large}" COMMAND_ERROR_IS_FATAL ANY)
+
+# Runs `program` (a list) with `args` in `dir`, which gets a copy of
+# `input` as in.bin; leaves stdout.bin, stderr.bin and exit.txt there.
+function(run_in dir program input way args)
+  file(REMOVE_RECURSE "${dir}")
+  file(MAKE_DIRECTORY "${dir}/gen")
+  file(COPY_FILE "${input}" "${dir}/in.bin")
+  set(streams OUTPUT_FILE "${dir}/stdout.bin" ERROR_FILE "${dir}/stderr.bin" RESULT_VARIABLE code
+              WORKING_DIRECTORY "${dir}")
+  if(way STREQUAL "file")
+    execute_process(COMMAND ${program} ${args} in.bin ${streams})
+  elseif(way STREQUAL "redirected")
+    execute_process(COMMAND ${program} ${args} - INPUT_FILE "${dir}/in.bin" ${streams})
+  else()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E cat in.bin COMMAND ${program} ${args} - ${streams})
+  endif()
+  file(WRITE "${dir}/exit.txt" "${code}")
+endfunction()
+
+set(failures 0)
+set(runs 0)
+foreach(options IN LISTS option_sets)
+  separate_arguments(args UNIX_COMMAND "${options}")
+  foreach(input "${SAMPLE}" "${large}")
+    foreach(way file redirected piped)
+      set(ref "${WORK_DIR}/reference")
+      set(win "${WORK_DIR}/cross")
+      run_in("${ref}" "${REFERENCE}" "${input}" ${way} "${args}")
+      run_in("${win}" "${emulator};${CLI}" "${input}" ${way} "${args}")
+      math(EXPR runs "${runs} + 1")
+
+      get_filename_component(input_name "${input}" NAME)
+      set(what "options '${options}', ${input_name}, input ${way}")
+      file(GLOB_RECURSE ref_files RELATIVE "${ref}" "${ref}/*")
+      file(GLOB_RECURSE win_files RELATIVE "${win}" "${win}/*")
+      list(SORT ref_files)
+      list(SORT win_files)
+      if(NOT ref_files STREQUAL win_files)
+        message(SEND_ERROR "${what}: files differ: ${ref_files} against ${win_files}")
+        math(EXPR failures "${failures} + 1")
+        continue()
+      endif()
+      foreach(name IN LISTS ref_files)
+        file(SHA256 "${ref}/${name}" ref_hash)
+        file(SHA256 "${win}/${name}" win_hash)
+        if(NOT ref_hash STREQUAL win_hash)
+          file(READ "${ref}/${name}" ref_head LIMIT 120 HEX)
+          file(READ "${win}/${name}" win_head LIMIT 120 HEX)
+          message(SEND_ERROR "${what}: ${name} differs\n  reference: ${ref_head}\n  cross:     ${win_head}")
+          math(EXPR failures "${failures} + 1")
+        endif()
+      endforeach()
+      file(READ "${ref}/exit.txt" code)
+      if(NOT code STREQUAL "0")
+        message(SEND_ERROR "${what}: the reference failed (exit ${code})")
+        math(EXPR failures "${failures} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+message(STATUS "${runs} runs compared, ${failures} differences")
