@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "OutputFile.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -201,7 +203,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
         // A static array cannot be declared in another file.
         if (line.Options.StaticQualifier)
             throw EUsageError("option '--header' cannot be used with '--static'");
-        if (line.Header == line.Output)
+        // Also through another spelling, a symlink or a hard link.
+        if (line.Header == line.Output ||
+            (line.Output != StandardStreamPath && NameSameFile(line.Header, line.Output)))
             throw EUsageError("option '--header' names the output file '" + line.Header + "'");
     }
     return line;

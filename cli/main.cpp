@@ -1,6 +1,5 @@
 // tessaloom-cli: converts one file to a C array declaration from the command
 // line, with the same conversion the window uses.
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -10,8 +9,10 @@
 #include "CArrayWriter.h"
 #include "CHeaderWriter.h"
 #include "CommandLine.h"
+#include "OutputFile.h"
 #include "Usage.h"
 #include "kelStreams.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -19,58 +20,49 @@ constexpr int ExitSuccess = 0;
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-constexpr int StdinHandle = 0;
-constexpr int StdoutHandle = 1;
-
-// Standard output is written through the descriptor the shell gave us, never
-// by reopening a path, so a file opened for appending keeps its content.
-std::unique_ptr<TkelFileStream> OpenOutput(const std::string& path)
-{
-    if (path == StandardStreamPath)
-        return std::make_unique<TkelFileStream>(TFileStream::AdoptHandle{}, StdoutHandle);
-    return std::make_unique<TkelFileStream>(path);
-}
-
 void WriteToStdout(const std::string& text)
 {
-    TkelFileStream out(TFileStream::AdoptHandle{}, StdoutHandle);
+    TkelFileStream out(TFileStream::AdoptHandle{}, Platform::StdOutput);
     out.WriteString(text);
     out.Close();
 }
 
 void Convert(const TCommandLine& line)
 {
-    // The input is read whole before the output and the header are created,
-    // so a missing input leaves no empty file behind, and INPUT may equal
-    // either of them.
+    // The input is read whole before any output is created, so a missing
+    // input leaves no file behind, and INPUT may equal either output.
     TkelMemoryStream source;
     if (line.Input == StandardStreamPath)
-        source.LoadFromHandle(StdinHandle, line.Input);
+        source.LoadFromHandle(Platform::StdInput, line.Input);
     else
         source.LoadFromFile(line.Input);
 
-    // Both files are created before either is written, the header first, so
-    // a header that cannot be created stops the run before the output is
-    // touched.
-    std::unique_ptr<TkelFileStream> header;
-    if (!line.Header.empty())
-        header = std::make_unique<TkelFileStream>(line.Header);
-    auto out = OpenOutput(line.Output);
-
-    WriteCArray(source, *out, line.Options);
-    out->Close();
-    if (header) {
-        WriteCHeader(*header, line.Options, source.Size(), line.Header);
-        header->Close();
+    // The header is created first, so a header that cannot be created is
+    // the error told. Both are written completely before either replaces
+    // its old file. Build products need no wait for the disk.
+    std::vector<TOutputJob> jobs;
+    if (!line.Header.empty()) {
+        jobs.push_back({line.Header,
+                        [&](TkelFileStream& out) {
+                            WriteCHeader(out, line.Options, source.Size(), line.Header);
+                        },
+                        /*KeepIfUnchanged=*/true});
     }
+    jobs.push_back({line.Output, [&](TkelFileStream& out) { WriteCArray(source, out, line.Options); }});
+    TSaveSettings settings;
+    settings.AllowStandardOutput = true;
+    SaveOutputs(jobs, settings);
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    // A reader that goes away must show up as a failed write, not kill us.
-    std::signal(SIGPIPE, SIG_IGN);
+    // A reader that goes away must show up as a failed write, not kill us;
+    // an interrupt removes the temporary files of an unfinished save.
+    Platform::IgnoreBrokenPipe();
+    Platform::InstallInterruptCleanup();
+    Platform::UseBinaryStandardStreams();
 
     TCommandLine line;
     try {
@@ -86,6 +78,13 @@ int main(int argc, char* argv[])
         case TCliAction::Version: WriteToStdout(VersionText()); break;
         case TCliAction::Convert: Convert(line); break;
         }
+    } catch (const EStreamError& e) {
+        // The window's message, then which file and the system's reason.
+        if (e.Detail().empty())
+            std::fprintf(stderr, "tessaloom-cli: %s\n", e.what());
+        else
+            std::fprintf(stderr, "tessaloom-cli: %s: %s\n", e.what(), e.Detail().c_str());
+        return ExitFailure;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tessaloom-cli: %s\n", e.what());
         return ExitFailure;

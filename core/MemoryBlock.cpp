@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
 
 #include "StreamErrors.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -17,28 +17,11 @@ size_t HugePageMultiple(size_t count)
     return (count + HugePage - 1) & ~(HugePage - 1);
 }
 
-// A private anonymous mapping of `length` bytes (whole huge pages) starting
-// on a huge page boundary, or nullptr when the system has none to give. Maps
-// one huge page more than asked and gives back what lies outside the aligned
-// part.
+// A block of `length` bytes (whole huge pages) starting on a huge page
+// boundary, or nullptr when the system has none to give.
 uint8_t* MapAligned(size_t length)
 {
-    const size_t span = length + HugePage;
-    void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        return nullptr;
-    const auto start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (start + HugePage - 1) & ~uintptr_t{HugePage - 1};
-    const size_t head = aligned - start;
-    if (head > 0)
-        ::munmap(raw, head);
-    ::munmap(reinterpret_cast<void*>(aligned + length), HugePage - head);
-#ifdef MADV_HUGEPAGE
-    // Only a hint: where transparent huge pages are off, the block works the
-    // same with small pages.
-    ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
-#endif
-    return reinterpret_cast<uint8_t*>(aligned);
+    return static_cast<uint8_t*>(Platform::MapAligned(length, HugePage));
 }
 
 } // namespace
@@ -70,7 +53,7 @@ TMemoryBlock& TMemoryBlock::operator=(TMemoryBlock&& other) noexcept
 void TMemoryBlock::Release() noexcept
 {
     if (mapped_)
-        ::munmap(data_, capacity_);
+        Platform::Unmap(data_, capacity_);
     else
         std::free(data_);
     data_ = nullptr;
@@ -105,21 +88,18 @@ void TMemoryBlock::Grow(size_t capacity)
     if (capacity >= HugeThreshold) {
         const size_t length = HugePageMultiple(capacity);
         uint8_t* bigger = MapAligned(length);
-#ifdef MREMAP_FIXED
-        // A mapping moves to the new aligned place by its page tables, with
-        // its huge pages whole and nothing copied.
+        // Where the system can, a mapping moves to the new aligned place by
+        // its page tables, with its huge pages whole and nothing copied.
         if (bigger && mapped_) {
-            void* moved = ::mremap(data_, capacity_, length, MREMAP_MAYMOVE | MREMAP_FIXED, bigger);
-            if (moved != MAP_FAILED) {
-                data_ = static_cast<uint8_t*>(moved);
+            if (Platform::MoveMapping(data_, capacity_, bigger, length)) {
+                data_ = bigger;
                 capacity_ = length;
                 return;
             }
             // The target may be partly gone after a failed move: start over.
-            ::munmap(bigger, length);
+            Platform::Unmap(bigger, length);
             bigger = MapAligned(length);
         }
-#endif
         if (bigger) {
             if (capacity_ > 0)
                 std::memcpy(bigger, data_, capacity_);

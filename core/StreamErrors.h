@@ -1,5 +1,7 @@
 // Exceptions raised by the stream classes. Every failure in Tessaloom is one
-// of these; the message is what the user reads in the error box or on stderr.
+// of these. The message is what the user reads in the error box; the detail,
+// where there is one, says which file and the system's reason, and the
+// command line adds it after the message.
 #pragma once
 
 #include <exception>
@@ -7,11 +9,19 @@
 
 class EStreamError : public std::exception {
 public:
-    explicit EStreamError(std::string message) : message_(std::move(message)) {}
+    explicit EStreamError(std::string message, std::string detail = {})
+        : message_(std::move(message))
+        , detail_(std::move(detail))
+    {
+    }
     const char* what() const noexcept override { return message_.c_str(); }
+    // The file and the reason, e.g. "out/x.c: No space left on device";
+    // empty when the message says all there is.
+    const std::string& Detail() const noexcept { return detail_; }
 
 private:
     std::string message_;
+    std::string detail_;
 };
 
 // Fewer bytes were left in a stream than an exact-count read asked for.
@@ -23,19 +33,25 @@ public:
 // A write to a file did not complete (disk full, device gone, pipe closed).
 class EWriteError : public EStreamError {
 public:
-    EWriteError() : EStreamError("Stream write error") {}
+    explicit EWriteError(std::string detail = {}) : EStreamError("Stream write error", std::move(detail)) {}
 };
 
 // A file could not be opened or read for loading.
 class EFOpenError : public EStreamError {
 public:
-    explicit EFOpenError(const std::string& path) : EStreamError("Cannot open file " + path) {}
+    explicit EFOpenError(const std::string& path, std::string reason = {})
+        : EStreamError("Cannot open file " + path, std::move(reason))
+    {
+    }
 };
 
-// An output file could not be created or truncated.
+// An output file could not be created or truncated, or not put in place.
 class EFCreateError : public EStreamError {
 public:
-    explicit EFCreateError(const std::string& path) : EStreamError("Cannot create file " + path) {}
+    explicit EFCreateError(const std::string& path, std::string reason = {})
+        : EStreamError("Cannot create file " + path, std::move(reason))
+    {
+    }
 };
 
 // A memory stream could not grow to hold the content it was asked to hold.

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
+
+#include "platform/Platform.h"
 
 // ---------------------------------------------------------------------------
 // TMemoryStream
@@ -42,7 +39,7 @@ struct HandleCloser {
     ~HandleCloser()
     {
         if (fd >= 0)
-            ::close(fd);
+            Platform::Close(fd);
     }
 };
 
@@ -57,17 +54,12 @@ constexpr int WaitStep = 100;
 // WaitStep meanwhile. An error is left for the read to find.
 void WaitForData(int fd, TProgress* progress, int64_t done)
 {
-    pollfd ready{fd, POLLIN, 0};
-    for (;;) {
-        const int n = ::poll(&ready, 1, WaitStep);
-        if (n > 0 || (n < 0 && errno != EINTR))
-            return;
+    while (!Platform::WaitReadable(fd, WaitStep))
         ReportProgress(progress, done, TProgress::UnknownTotal);
-    }
 }
 
 // Reads up to `count` bytes, at most ReadChunk at a time, retrying after
-// interruptions and short reads. Returns the number read (less than `count`
+// short reads. Returns the number read (less than `count`
 // only at the end of the file), or -1 on an error. After each read it tells
 // `progress` (if any) the bytes in so far, counting the `before` bytes read
 // earlier, of `total`. A source of unknown total may be non-blocking (see
@@ -80,12 +72,11 @@ int64_t ReadFully(int fd, uint8_t* buffer, int64_t count, TProgress* progress = 
     while (done < count) {
         if (wait)
             WaitForData(fd, progress, before + done);
-        const ssize_t n = ::read(fd, buffer + done, static_cast<size_t>(std::min(count - done, ReadChunk)));
-        if (n < 0) {
-            if (errno == EINTR || (wait && errno == EAGAIN))
-                continue;
+        const int64_t n = Platform::Read(fd, buffer + done, static_cast<size_t>(std::min(count - done, ReadChunk)));
+        if (n == Platform::WouldBlock && wait)
+            continue;
+        if (n < 0)
             return -1;
-        }
         if (n == 0)
             break;
         done += n;
@@ -124,9 +115,7 @@ int64_t ReadFileInParallel(int fd, uint8_t* buffer, int64_t size, TProgress* pro
             const int64_t count = std::min(ReadChunk, size - from);
             int64_t got = 0;
             while (got < count) {
-                const ssize_t n = ::pread(fd, buffer + from + got, static_cast<size_t>(count - got), from + got);
-                if (n < 0 && errno == EINTR)
-                    continue;
+                const int64_t n = Platform::ReadAt(fd, buffer + from + got, static_cast<size_t>(count - got), from + got);
                 if (n < 0) {
                     failed = true;
                     stop = true;
@@ -156,7 +145,7 @@ int64_t ReadFileInParallel(int fd, uint8_t* buffer, int64_t size, TProgress* pro
         }
     };
     {
-        std::thread helper([&] {
+        std::jthread helper([&] {
             const auto signal = [&] {
                 ++helperEvents;
                 helperEvents.notify_one();
@@ -166,16 +155,12 @@ int64_t ReadFileInParallel(int fd, uint8_t* buffer, int64_t size, TProgress* pro
             signal();
         });
         // However the calling thread leaves (a stop request throws), the
-        // helper is done before what it uses goes away.
-        struct Joiner {
-            std::thread& helper;
+        // helper is told to stop, and is joined before what it uses goes
+        // away.
+        struct StopOnExit {
             std::atomic<bool>& stop;
-            ~Joiner()
-            {
-                stop = true;
-                helper.join();
-            }
-        } joiner{helper, stop};
+            ~StopOnExit() { stop = true; }
+        } stopOnExit{stop};
         readChunks(report);
         // Tell the helper's chunks as they come in, until it is done.
         for (;;) {
@@ -198,36 +183,51 @@ void TMemoryStream::LoadFromFile(const std::string& path, TProgress* progress)
 {
     // With a progress, a FIFO is opened without waiting for a writer; the
     // reads then wait in steps that the progress can stop.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (progress ? O_NONBLOCK : 0));
+    const int fd = Platform::OpenForReading(path, progress != nullptr);
     if (fd < 0)
-        throw EFOpenError(path);
+        throw EFOpenError(path, Platform::LastErrorText());
     HandleCloser closer{fd};
     LoadFromHandle(fd, path, progress);
 }
 
+namespace {
+
+// The reason given when a file's size changed while it was read.
+constexpr const char* ChangedWhileRead = "the file changed while it was read";
+
+} // namespace
+
 void TMemoryStream::LoadFromHandle(int fd, const std::string& path, TProgress* progress)
 {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
-        throw EFOpenError(path);
+    Platform::TFileInfo info;
+    if (!Platform::InfoOfHandle(fd, info))
+        throw EFOpenError(path, Platform::LastErrorText());
+    if (info.Kind == Platform::TFileKind::Directory)
+        throw EFOpenError(path, "Is a directory");
 
-    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    if (info.Kind == Platform::TFileKind::Regular && info.Size > 0) {
         // The size is known: check it against the limit before allocating,
-        // then read exactly that much. A file that shrank while being read
-        // keeps what was there. The content is a copy, never a mapping of
-        // the file, so a later change on disk cannot reach it.
-        const int64_t size = info.st_size;
+        // then read exactly that much. The content is a copy, never a
+        // mapping of the file, so a later change on disk cannot reach it.
+        const int64_t size = info.Size;
         if (size > MaxSize)
             throw EMemoryStreamError();
         TMemoryBlock block = TMemoryBlock::Allocate(static_cast<size_t>(size));
-        const bool parallel = size >= ParallelReadMin && ::lseek(fd, 0, SEEK_CUR) == 0 &&
+        // A descriptor handed over mid-file is read from where it stands.
+        const int64_t start = std::clamp<int64_t>(Platform::Offset(fd), 0, size);
+        const bool parallel = size >= ParallelReadMin && start == 0 &&
                               std::thread::hardware_concurrency() > 1;
         const int64_t got = parallel ? ReadFileInParallel(fd, block.Data(), size, progress)
                                      : ReadFully(fd, block.Data(), size, progress, 0, size);
-        if (parallel && got >= 0)
-            ::lseek(fd, got, SEEK_SET); // where reading it in turn would have left it
         if (got < 0)
-            throw EFOpenError(path);
+            throw EFOpenError(path, Platform::LastErrorText());
+        if (parallel)
+            Platform::SetOffset(fd, got); // where reading it in turn would have left it
+        // A file that shrank or grew while it was read (another program
+        // writing it) would give an array of a length the file never had.
+        Platform::TFileInfo after;
+        if (got != size - start || !Platform::InfoOfHandle(fd, after) || after.Size != size)
+            throw EFOpenError(path, ChangedWhileRead);
         Adopt(std::move(block), got);
         return;
     }
@@ -249,7 +249,7 @@ void TMemoryStream::LoadFromHandle(int fd, const std::string& path, TProgress* p
         }
         const int64_t got = ReadFully(fd, block.Data() + size, capacity - size, progress, size);
         if (got < 0)
-            throw EFOpenError(path);
+            throw EFOpenError(path, Platform::LastErrorText());
         size += got;
         if (size < capacity)
             break; // end of data
@@ -267,51 +267,48 @@ TFileStream::TFileStream(const std::string& path)
 {
 }
 
-namespace {
-
-bool IsFifo(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
-}
-
-} // namespace
-
 TFileStream::TFileStream(const std::string& path, TProgress* progress)
     : buffer_(new char[BufferSize])
+    , path_(path)
 {
-    if (!progress) {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd_ < 0)
-            throw EFCreateError(path);
-        return;
-    }
-    // Opened without blocking, a named pipe that no one reads fails with
-    // ENXIO instead of waiting for a reader: try again in steps.
-    for (;;) {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-        if (fd_ >= 0 || errno != ENXIO || !IsFifo(path))
-            break;
+    fd_ = Platform::OpenForWriting(path, progress != nullptr);
+    // Opened without blocking, a named pipe that no one reads fails instead
+    // of waiting for a reader: try again in steps.
+    while (fd_ < 0 && progress && Platform::LastFailure() == Platform::TFailure::NoReader) {
         ReportProgress(progress, 0, TProgress::UnknownTotal);
-        ::poll(nullptr, 0, WaitStep);
+        Platform::Sleep(WaitStep);
+        fd_ = Platform::OpenForWriting(path, true);
     }
     if (fd_ < 0)
-        throw EFCreateError(path);
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISFIFO(st.st_mode)) {
-        progress_ = progress; // written in steps, see WaitUntilWritable
-    } else {
-        const int flags = ::fcntl(fd_, F_GETFL);
-        if (flags >= 0)
-            ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
-    }
+        throw EFCreateError(path, Platform::LastErrorText());
+    if (progress)
+        WatchIfPipe(progress);
 }
 
-TFileStream::TFileStream(AdoptHandle, int fd)
+TFileStream::TFileStream(AdoptHandle, int fd, std::string name)
     : buffer_(new char[BufferSize])
     , fd_(fd)
     , ownsHandle_(false)
+    , path_(std::move(name))
 {
+}
+
+TFileStream::TFileStream(TakeHandle, int fd, std::string path, TProgress* progress)
+    : buffer_(new char[BufferSize])
+    , fd_(fd)
+    , path_(std::move(path))
+{
+    if (progress)
+        WatchIfPipe(progress);
+}
+
+void TFileStream::WatchIfPipe(TProgress* progress)
+{
+    Platform::TFileInfo info;
+    if (Platform::InfoOfHandle(fd_, info) && info.Kind == Platform::TFileKind::Fifo)
+        progress_ = progress; // written in steps, see WaitUntilWritable
+    else
+        Platform::SetBlocking(fd_);
 }
 
 TFileStream::~TFileStream()
@@ -328,17 +325,13 @@ void TFileStream::WriteAll(const char* data, size_t count)
     if (fd_ < 0)
         throw EWriteError();
     while (count > 0) {
-        const ssize_t n = ::write(fd_, data, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EAGAIN && progress_) {
+        const int64_t n = Platform::Write(fd_, data, count);
+        if (n == Platform::WouldBlock && progress_) {
             WaitUntilWritable();
             continue;
         }
-        if (n <= 0) {
-            CloseAfterFailure();
-            throw EWriteError();
-        }
+        if (n <= 0)
+            Fail();
         data += n;
         count -= static_cast<size_t>(n);
         written_ += n;
@@ -349,11 +342,7 @@ void TFileStream::WriteAll(const char* data, size_t count)
 // is gone (the write that follows fails), telling the progress each step.
 void TFileStream::WaitUntilWritable()
 {
-    pollfd room{fd_, POLLOUT, 0};
-    for (;;) {
-        const int n = ::poll(&room, 1, WaitStep);
-        if (n > 0 || (n < 0 && errno != EINTR))
-            return;
+    while (!Platform::WaitWritable(fd_, WaitStep)) {
         try {
             ReportProgress(progress_, written_, TProgress::UnknownTotal);
         } catch (...) {
@@ -385,6 +374,13 @@ void TFileStream::WriteLarge(const void* data, size_t count)
     }
 }
 
+void TFileStream::Sync()
+{
+    Flush();
+    if (fd_ >= 0 && !Platform::SyncToDisk(fd_))
+        Fail();
+}
+
 void TFileStream::Close()
 {
     if (fd_ < 0) {
@@ -394,14 +390,22 @@ void TFileStream::Close()
     Flush();
     const int fd = fd_;
     fd_ = -1;
-    if (ownsHandle_ && ::close(fd) != 0 && errno != EINTR)
-        throw EWriteError();
+    if (ownsHandle_ && !Platform::Close(fd))
+        throw EWriteError(path_ + ": " + Platform::LastErrorText());
+}
+
+void TFileStream::Fail()
+{
+    // The reason is taken before closing, which may fail in its own way.
+    std::string detail = path_ + ": " + Platform::LastErrorText();
+    CloseAfterFailure();
+    throw EWriteError(std::move(detail));
 }
 
 void TFileStream::CloseAfterFailure() noexcept
 {
     used_ = 0;
     if (fd_ >= 0 && ownsHandle_)
-        ::close(fd_);
+        Platform::Close(fd_);
     fd_ = -1;
 }

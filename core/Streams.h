@@ -41,7 +41,8 @@ public:
     // Replaces the content with the whole file at `path` and rewinds. Regular
     // files are read by their size; pipes, terminals and other files of
     // unknown size are read to their end. Throws EFOpenError when the file
-    // cannot be opened or read and EMemoryStreamError when it is larger than
+    // cannot be opened or read, or its size changed while it was read (a
+    // program writing it meanwhile), and EMemoryStreamError when it is larger than
     // MaxSize or memory runs out. On failure the stream is left unchanged.
     // With a `progress`, the load reports to it and stops with EAbort when
     // it asks; a pipe that no one writes to then waits without blocking, so
@@ -83,9 +84,8 @@ private:
 
 // A file opened for writing from its start. Writes are collected in a buffer
 // and handed to the system in large blocks. Any write that fails, also while
-// the buffer is flushed by Close, throws EWriteError; after such a failure
-// the handle is closed, and what was written before the failure stays in the
-// file.
+// the buffer is flushed by Close, throws EWriteError, whose detail names the
+// file and the system's reason; after such a failure the handle is closed.
 class TFileStream {
 public:
     static constexpr size_t BufferSize = 256 * 1024;
@@ -104,8 +104,14 @@ public:
 
     // Writes to a descriptor that is already open, such as standard output,
     // without reopening or truncating it. The descriptor is left open.
+    // `name` stands for it in error details.
     struct AdoptHandle {};
-    TFileStream(AdoptHandle, int fd);
+    TFileStream(AdoptHandle, int fd, std::string name = "standard output");
+
+    // Writes to a descriptor opened for it, and closes it when done. `path`
+    // names it in error details; `progress` as above.
+    struct TakeHandle {};
+    TFileStream(TakeHandle, int fd, std::string path, TProgress* progress = nullptr);
 
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
@@ -144,14 +150,23 @@ public:
     // Hands everything buffered to the system.
     void Flush();
 
+    // Flushes, and waits until the system has put everything on the disk.
+    void Sync();
+
     // Flushes and closes. Safe to call more than once.
     void Close();
+
+    // Closes without writing what is still buffered: the text is not
+    // wanted any more.
+    void Abandon() noexcept { CloseAfterFailure(); }
 
     bool IsOpen() const noexcept { return fd_ >= 0; }
 
 private:
+    void WatchIfPipe(TProgress* progress);
     void WriteLarge(const void* data, size_t count);
     void WriteAll(const char* data, size_t count);
+    [[noreturn]] void Fail();
     void CloseAfterFailure() noexcept;
     void WaitUntilWritable();
 
@@ -159,6 +174,7 @@ private:
     size_t used_ = 0;
     int fd_ = -1;
     bool ownsHandle_ = true;
+    std::string path_; // names the file in error details
     TProgress* progress_ = nullptr; // set while writing to a pipe in steps
     int64_t written_ = 0; // bytes handed to the system
 };

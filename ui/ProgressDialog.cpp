@@ -2,11 +2,8 @@
 
 #include <atomic>
 #include <climits>
-#include <csignal>
 #include <exception>
 #include <thread>
-
-#include <pthread.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "AppInfo.h"
+#include "platform/Platform.h"
 
 TProgressDialog::TProgressDialog(QWidget* parent, const QString& text)
     : QDialog(parent)
@@ -197,10 +195,7 @@ void Run(QWidget* owner, const QString& text, int64_t total,
     std::thread worker([&] {
         // A save to a pipe whose reader has gone must fail as a write error,
         // not end the program: SIGPIPE is kept from this thread.
-        sigset_t pipeSignal;
-        sigemptyset(&pipeSignal);
-        sigaddset(&pipeSignal, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        Platform::BlockBrokenPipeInThisThread();
         try {
             work(progress);
         } catch (...) {

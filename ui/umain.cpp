@@ -21,6 +21,7 @@
 #include "AppInfo.h"
 #include "Commands.h"
 #include "FileDialogs.h"
+#include "OutputFile.h"
 #include "ProgressDialog.h"
 #include "SysUtils.h"
 
@@ -188,23 +189,18 @@ void TForm1::btSaveArrayClick()
 
     const SaveOptions options = ReadSaveOptions();
     const std::string native = NativePath(path);
-    try {
-        ProgressDialog::Run(this, QStringLiteral("Saving ") + FileNameOf(path),
-                            ValueCount(SourceBuffer->Size(), options), [&](TProgress& progress) {
-                                TkelFileStream out(native, &progress);
-                                WriteCArray(*SourceBuffer, out, options, &progress);
-                                // Closing flushes the last block; a failure
-                                // there is a failed save.
-                                out.Close();
-                            });
-    } catch (const EAbort&) {
-        // A cancelled save leaves no half-written file behind. Only a plain
-        // file is removed: a pipe or device written to stays.
-        const QFileInfo written(path);
-        if (written.isFile() && !written.isSymLink())
-            QFile::remove(path);
-        throw;
-    }
+    // A failed or cancelled save leaves the file that was there as it was.
+    ProgressDialog::Run(this, QStringLiteral("Saving ") + FileNameOf(path),
+                        ValueCount(SourceBuffer->Size(), options), [&](TProgress& progress) {
+                            TSaveSettings settings;
+                            settings.SyncToDisk = true;
+                            settings.Progress = &progress;
+                            SaveOutputs({{native,
+                                          [&](TkelFileStream& out) {
+                                              WriteCArray(*SourceBuffer, out, options, &progress);
+                                          }}},
+                                        settings);
+                        });
     SourceBuffer->SetPosition(0);
     log->appendPlainText(QStringLiteral("Saved file: ") + FileNameOf(path));
 }

@@ -80,15 +80,18 @@ TEST(CliErrors, UsageErrorsExitTwoAndCreateNothing)
 TEST(CliErrors, FileErrorsExitOne)
 {
     std::vector<TErrorCase> cases = {
-        {{"missing.bin", "-o", "out.c"}, "Cannot open file missing.bin"},
-        {{".", "-o", "out.c"}, "Cannot open file ."},
+        // The message starts as the window's, then names the file and the
+        // system's reason.
+        {{"missing.bin", "-o", "out.c"}, "Cannot open file missing.bin: No such file or directory"},
+        {{".", "-o", "out.c"}, "Cannot open file .: Is a directory"},
         {{"huge.bin", "-o", "out.c"}, "Out of memory while expanding memory stream"},
-        {{"in.bin", "-o", "out/x.c"}, "Cannot create file out/x.c"},
-        {{"in.bin", "-o", "/dev/full"}, "Stream write error"},
+        {{"in.bin", "-o", "out/x.c"}, "Cannot create file out/x.c: No such file or directory"},
+        {{"in.bin", "-o", "/dev/full"}, "Stream write error: /dev/full: No space left on device"},
         // Neither file is created when the input cannot be read, and a
         // header that cannot be created stops the run before the output.
-        {{"missing.bin", "-o", "out.c", "--header", "out.h"}, "Cannot open file missing.bin"},
-        {{"in.bin", "-o", "out.c", "--header", "no/out.h"}, "Cannot create file no/out.h"},
+        {{"missing.bin", "-o", "out.c", "--header", "out.h"},
+         "Cannot open file missing.bin: No such file or directory"},
+        {{"in.bin", "-o", "out.c", "--header", "no/out.h"}, "Cannot create file no/out.h: No such file or directory"},
     };
 
     TScratchDir dir;
@@ -99,9 +102,9 @@ TEST(CliErrors, FileErrorsExitOne)
         std::filesystem::create_directory(dir.File("ro"));
         std::filesystem::permissions(dir.File("ro"), std::filesystem::perms::owner_read |
                                                          std::filesystem::perms::owner_exec);
-        cases.push_back({{"in.bin", "-o", "ro/x.c"}, "Cannot create file ro/x.c"});
+        cases.push_back({{"in.bin", "-o", "ro/x.c"}, "Cannot create file ro/x.c: Permission denied"});
         ::chmod(dir.Write("locked.bin", "x").c_str(), 0);
-        cases.push_back({{"locked.bin", "-o", "out.c"}, "Cannot open file locked.bin"});
+        cases.push_back({{"locked.bin", "-o", "out.c"}, "Cannot open file locked.bin: Permission denied"});
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
@@ -133,7 +136,8 @@ TEST(CliErrors, FailedWritesToStandardOutputExitOne)
             SCOPED_TRACE(::testing::PrintToString(args) + (fd == full ? " to /dev/full" : " to a closed pipe"));
             const TProcessResult r = RunCli(args, TProcessSetup::StdoutTo(fd));
             EXPECT_EQ(r.ExitCode, 1);
-            EXPECT_EQ(r.Err, "tessaloom-cli: Stream write error\n");
+            EXPECT_EQ(r.Err, std::string("tessaloom-cli: Stream write error: standard output: ") +
+                                 (fd == full ? "No space left on device" : "Broken pipe") + "\n");
         }
     }
     ::close(full);

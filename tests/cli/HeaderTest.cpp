@@ -108,7 +108,8 @@ TEST(CliHeader, FailedHeaderWriteExitsOne)
     const TProcessResult r = RunCli({"--header", "/dev/full", "-o", "out.c", dir.Write("five.bin", FiveBytes)},
                                     TProcessSetup::InDir(dir.Path()));
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Err, "tessaloom-cli: Stream write error\n");
+    EXPECT_EQ(r.Err, "tessaloom-cli: Stream write error: /dev/full: No space left on device\n");
+    EXPECT_FALSE(dir.Exists("out.c")); // the pair lands whole or not at all
 }
 
 } // namespace

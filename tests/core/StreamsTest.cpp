@@ -341,4 +341,41 @@ TEST(FileStream, AdoptedHandleIsWrittenButNotClosed)
     EXPECT_EQ(TempDir::Read(path), "head:tail!");
 }
 
+// A file that another program shortens or lengthens while it is read fails
+// the load, naming the file, instead of giving an array of a length the
+// file never had. The change is made at the first progress report, after
+// the first chunk is in.
+TEST(MemoryStream, FileChangedWhileReadFailsTheLoad)
+{
+    class ChangeAtFirstStep : public TProgress {
+    public:
+        ChangeAtFirstStep(std::string path, off_t newSize) : path_(std::move(path)), newSize_(newSize) {}
+        bool Step(int64_t, int64_t) override
+        {
+            if (!done_) {
+                EXPECT_EQ(::truncate(path_.c_str(), newSize_), 0);
+            }
+            done_ = true;
+            return true;
+        }
+
+    private:
+        std::string path_;
+        off_t newSize_;
+        bool done_ = false;
+    };
+
+    TempDir dir;
+    const std::string path = dir.File("input.bin");
+    const off_t size = 3 * 8 * 1024 * 1024;
+    for (const off_t newSize : {size / 3 + 5, size * 2}) {
+        SCOPED_TRACE(newSize);
+        TempDir::Write(path, Pattern(static_cast<size_t>(size), 5));
+        ChangeAtFirstStep change(path, newSize);
+        TkelMemoryStream s;
+        EXPECT_EQ(MessageOf([&] { s.LoadFromFile(path, &change); }), "Cannot open file " + path);
+        EXPECT_EQ(s.Size(), 0);
+    }
+}
+
 } // namespace

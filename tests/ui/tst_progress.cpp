@@ -202,8 +202,9 @@ private slots:
         QVERIFY(!ShownProgressDialog());
     }
 
-    // Cancelling a save removes what it had written and logs nothing; the
-    // data stays, and the next save writes the whole file.
+    // Cancelling a save leaves the folder as it was (no new file, the old
+    // file byte for byte, no temporary file) and logs nothing; the data
+    // stays, and the next save writes the whole file.
     void cancelSave_data()
     {
         QTest::addColumn<bool>("fileThere");
@@ -228,7 +229,11 @@ private slots:
             QVERIFY(!watcher.updates.empty());
             QCOMPARE(watcher.updates.front().text, QStringLiteral("Saving out.c"));
         }
-        QVERIFY(!QFileInfo::exists(out));
+        if (fileThere)
+            QCOMPARE(UiTest::ReadAll(out), QByteArray("old"));
+        else
+            QVERIFY(!QFileInfo::exists(out));
+        QCOMPARE(QDir(dir.path()).entryList({"*tessaloom*"}, QDir::Files | QDir::Hidden), QStringList());
         QCOMPARE(form->log->toPlainText(), log);
         QVERIFY(errors.boxes.empty());
         QVERIFY(UiTest::Bytes(form->Source()) == content);

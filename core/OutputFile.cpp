@@ -1,0 +1,242 @@
+#include "OutputFile.h"
+
+#include <cstring>
+#include <random>
+
+#include "platform/Platform.h"
+
+namespace {
+
+// The folder part of `path` with its final separator ("" for a bare name).
+std::string FolderOf(const std::string& path)
+{
+    size_t end = path.size();
+    while (end > 0 && !Platform::IsPathSeparator(path[end - 1]))
+        --end;
+    return path.substr(0, end);
+}
+
+std::string NameOf(const std::string& path)
+{
+    return path.substr(FolderOf(path).size());
+}
+
+// The file a chain of symlinks ends at, existing or not; `path` itself when
+// it is no symlink. A relative link is taken from the folder it lies in.
+std::string FinalTarget(std::string path)
+{
+    // As many hops as the system follows itself; a longer chain is left for
+    // the open to refuse.
+    for (int hop = 0; hop < 40; ++hop) {
+        Platform::TFileInfo info;
+        if (!Platform::InfoOfLink(path, info) || info.Kind != Platform::TFileKind::Symlink)
+            return path;
+        const std::string target = Platform::ReadLink(path);
+        if (target.empty())
+            return path;
+        path = Platform::IsPathSeparator(target.front()) ? target : FolderOf(path) + target;
+    }
+    return path;
+}
+
+// Where `path` will be written, with its folder in absolute, symlink-free
+// form where the folder exists.
+std::string ResolvedPlace(const std::string& path)
+{
+    const std::string target = FinalTarget(path);
+    const std::string folder = FolderOf(target);
+    const std::string canonical = Platform::CanonicalPath(folder.empty() ? "." : folder);
+    return canonical.empty() ? target : canonical + "/" + NameOf(target);
+}
+
+std::string RandomSuffix()
+{
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof Letters - 2);
+    std::string suffix(6, ' ');
+    for (char& c : suffix)
+        c = Letters[pick(random)];
+    return suffix;
+}
+
+// Whether two files hold the same bytes. False when either cannot be read.
+bool SameContent(const std::string& a, const std::string& b)
+{
+    const int fa = Platform::OpenForReading(a, false);
+    const int fb = fa < 0 ? -1 : Platform::OpenForReading(b, false);
+    bool same = fa >= 0 && fb >= 0;
+    Platform::TFileInfo ia, ib;
+    same = same && Platform::InfoOfHandle(fa, ia) && Platform::InfoOfHandle(fb, ib) &&
+           ia.Kind == Platform::TFileKind::Regular && ib.Kind == Platform::TFileKind::Regular &&
+           ia.Size == ib.Size;
+    std::vector<char> bufferA(64 * 1024), bufferB(64 * 1024);
+    while (same) {
+        const int64_t na = Platform::Read(fa, bufferA.data(), bufferA.size());
+        int64_t nb = 0;
+        // A short read from one file is made up by more reads of the other.
+        while (na > 0 && nb < na) {
+            const int64_t more = Platform::Read(fb, bufferB.data() + nb, static_cast<size_t>(na - nb));
+            if (more <= 0)
+                break;
+            nb += more;
+        }
+        if (na <= 0) {
+            same = na == 0 && Platform::Read(fb, bufferB.data(), 1) == 0;
+            break;
+        }
+        same = nb == na && std::memcmp(bufferA.data(), bufferB.data(), static_cast<size_t>(na)) == 0;
+    }
+    if (fa >= 0)
+        Platform::Close(fa);
+    if (fb >= 0)
+        Platform::Close(fb);
+    return same;
+}
+
+// One output while it is being saved: the stream its text goes to, and the
+// temporary file behind it, if it has one.
+class TOutputFile {
+public:
+    TOutputFile(const TOutputJob& job, const TSaveSettings& settings)
+        : path_(job.Path)
+        , sync_(settings.SyncToDisk)
+        , keepIfUnchanged_(job.KeepIfUnchanged)
+    {
+        if (settings.AllowStandardOutput && (path_ == "-" || NamesStandardOutput(path_))) {
+            stream_ = std::make_unique<TkelFileStream>(TFileStream::AdoptHandle{}, Platform::StdOutput,
+                                                       path_ == "-" ? "standard output" : path_);
+            return;
+        }
+        target_ = FinalTarget(path_);
+        Platform::TFileInfo old;
+        const bool exists = Platform::InfoOfPath(target_, old);
+        if (!exists || Replaceable(old)) {
+            const int fd = CreateTemporary(exists ? &old : nullptr);
+            if (fd >= 0) {
+                stream_ = std::make_unique<TkelFileStream>(TFileStream::TakeHandle{}, fd, path_);
+                return;
+            }
+        }
+        // Where no temporary file may stand in for it, the target itself is
+        // written, as a pipe or a device must be.
+        stream_ = std::make_unique<TkelFileStream>(path_, settings.Progress);
+    }
+
+    TOutputFile(const TOutputFile&) = delete;
+    TOutputFile& operator=(const TOutputFile&) = delete;
+
+    ~TOutputFile()
+    {
+        stream_->Abandon();
+        Discard();
+    }
+
+    TkelFileStream& Stream() { return *stream_; }
+
+    // Everything written reaches the file; with a temporary file, nothing
+    // has replaced the target yet.
+    void Finish()
+    {
+        if (sync_ && !temporary_.empty())
+            stream_->Sync();
+        stream_->Close();
+        if (keepIfUnchanged_ && !temporary_.empty() && SameContent(temporary_, target_))
+            Discard();
+    }
+
+    // The finished temporary file replaces the target.
+    void Publish()
+    {
+        if (temporary_.empty())
+            return;
+        if (!Platform::ReplaceFile(temporary_, target_)) {
+            const std::string reason = Platform::LastErrorText();
+            Discard();
+            throw EFCreateError(path_, reason);
+        }
+        Platform::KeepOnInterrupt(temporary_.c_str());
+        temporary_.clear();
+    }
+
+private:
+    static bool NamesStandardOutput(const std::string& path)
+    {
+        Platform::TFileInfo out, named;
+        return Platform::InfoOfHandle(Platform::StdOutput, out) && Platform::InfoOfPath(path, named) &&
+               Platform::SameFile(out, named);
+    }
+
+    // Whether a new file may take the place of `old`: a regular file with no
+    // other name, which the process owns or may give away as its owner had.
+    static bool Replaceable(const Platform::TFileInfo& old)
+    {
+        return old.Kind == Platform::TFileKind::Regular && old.Links <= 1 &&
+               (Platform::IsSuperUser() || old.Owner == Platform::EffectiveUser());
+    }
+
+    // Creates the temporary file beside the target; -1 when the folder
+    // takes none. One that replaces `old` gets its owner and mode; a new
+    // one 0666 less the umask.
+    int CreateTemporary(const Platform::TFileInfo* old)
+    {
+        const std::string stem = FolderOf(target_) + "." + NameOf(target_) + ".tessaloom-";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = stem + RandomSuffix();
+            const int fd = Platform::CreateExclusive(name, old ? 0600 : 0666);
+            if (fd >= 0) {
+                temporary_ = std::move(name);
+                Platform::RemoveOnInterrupt(temporary_.c_str());
+                if (old)
+                    Platform::CopyOwnerAndMode(fd, *old);
+                return fd;
+            }
+            if (Platform::LastFailure() != Platform::TFailure::Exists)
+                return -1;
+        }
+        return -1;
+    }
+
+    void Discard() noexcept
+    {
+        if (temporary_.empty())
+            return;
+        // Removed before it leaves the registry, so an interrupt in between
+        // still finds it.
+        Platform::RemoveFile(temporary_);
+        Platform::KeepOnInterrupt(temporary_.c_str());
+        temporary_.clear();
+    }
+
+    std::string path_;      // as the user gave it: named in messages
+    std::string target_;    // the file replaced: path_ with symlinks followed
+    std::string temporary_; // the file written, while it is not in place
+    bool sync_;
+    bool keepIfUnchanged_;
+    std::unique_ptr<TkelFileStream> stream_;
+};
+
+} // namespace
+
+void SaveOutputs(const std::vector<TOutputJob>& jobs, const TSaveSettings& settings)
+{
+    std::vector<std::unique_ptr<TOutputFile>> files;
+    for (const TOutputJob& job : jobs)
+        files.push_back(std::make_unique<TOutputFile>(job, settings));
+    for (size_t i = 0; i < jobs.size(); ++i)
+        jobs[i].Write(files[i]->Stream());
+    for (const auto& file : files)
+        file->Finish();
+    for (const auto& file : files)
+        file->Publish();
+}
+
+bool NameSameFile(const std::string& a, const std::string& b)
+{
+    Platform::TFileInfo infoA, infoB;
+    const bool hasA = Platform::InfoOfPath(a, infoA);
+    const bool hasB = Platform::InfoOfPath(b, infoB);
+    if (hasA && hasB)
+        return Platform::SameFile(infoA, infoB);
+    return hasA == hasB && ResolvedPlace(a) == ResolvedPlace(b);
+}

@@ -1,0 +1,439 @@
+// The platform layer on Linux and other POSIX systems. TESSALOOM_PLAIN_POSIX
+// leaves out what only Linux has (mremap, MADV_HUGEPAGE), so the path other
+// POSIX systems take can be built and tested on Linux too.
+#include "Platform.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__linux__) && !defined(TESSALOOM_PLAIN_POSIX)
+#define TESSALOOM_LINUX_MEMORY 1
+#endif
+
+namespace Platform {
+
+namespace {
+
+// The errno of the last failure met here. Kept apart from errno, which the
+// C library may change before the caller asks, and shared by all threads,
+// so a read that fails on a helper thread can be told on the caller's.
+std::atomic<int> lastError{0};
+
+// Records errno as the reason of a failure; returns what the failing
+// function then returns.
+int Fail()
+{
+    lastError = errno;
+    return -1;
+}
+
+bool Failed()
+{
+    lastError = errno;
+    return false;
+}
+
+} // namespace
+
+std::string LastErrorText()
+{
+    return std::strerror(lastError);
+}
+
+TFailure LastFailure()
+{
+    switch (lastError) {
+    case ENXIO: return TFailure::NoReader;
+    case EEXIST: return TFailure::Exists;
+    case EACCES:
+    case EPERM:
+    case EROFS: return TFailure::NotAllowed;
+    default: return TFailure::Other;
+    }
+}
+
+// --- Descriptors --------------------------------------------------------------
+
+void UseBinaryStandardStreams() {}
+
+namespace {
+
+int OpenRetrying(const std::string& path, int flags, unsigned mode)
+{
+    for (;;) {
+        const int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+        if (fd >= 0)
+            return fd;
+        if (errno != EINTR)
+            return Fail();
+    }
+}
+
+} // namespace
+
+int OpenForReading(const std::string& path, bool nonBlocking)
+{
+    return OpenRetrying(path, O_RDONLY | (nonBlocking ? O_NONBLOCK : 0), 0);
+}
+
+int OpenForWriting(const std::string& path, bool nonBlocking)
+{
+    return OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | (nonBlocking ? O_NONBLOCK : 0), 0666);
+}
+
+int CreateExclusive(const std::string& path, unsigned mode)
+{
+    return OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+}
+
+bool Close(int fd)
+{
+    // After EINTR the descriptor is gone on Linux; nothing is known to be
+    // lost, so it does not count as a failure.
+    if (::close(fd) == 0 || errno == EINTR)
+        return true;
+    return Failed();
+}
+
+void SetBlocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK))
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+int64_t Read(int fd, void* buffer, size_t count)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, count);
+        if (n >= 0)
+            return n;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return WouldBlock;
+        if (errno != EINTR)
+            return Fail();
+    }
+}
+
+int64_t ReadAt(int fd, void* buffer, size_t count, int64_t offset)
+{
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, count, static_cast<off_t>(offset));
+        if (n >= 0)
+            return n;
+        if (errno != EINTR)
+            return Fail();
+    }
+}
+
+int64_t Write(int fd, const void* data, size_t count)
+{
+    for (;;) {
+        const ssize_t n = ::write(fd, data, count);
+        if (n > 0)
+            return n;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return WouldBlock;
+        if (n == 0)
+            errno = EIO; // a write that takes nothing will not take more
+        if (errno != EINTR)
+            return Fail();
+    }
+}
+
+int64_t Offset(int fd)
+{
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    return at < 0 ? Fail() : static_cast<int64_t>(at);
+}
+
+bool SetOffset(int fd, int64_t offset)
+{
+    if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0)
+        return true;
+    return Failed();
+}
+
+namespace {
+
+// Waits for `events` on `fd`. An interrupted wait counts as a wait that ran
+// out: callers wait in steps anyway.
+bool WaitFor(int fd, short events, int milliseconds)
+{
+    pollfd ready{fd, events, 0};
+    const int n = ::poll(&ready, 1, milliseconds);
+    return n > 0 || (n < 0 && errno != EINTR);
+}
+
+} // namespace
+
+bool WaitReadable(int fd, int milliseconds)
+{
+    return WaitFor(fd, POLLIN, milliseconds);
+}
+
+bool WaitWritable(int fd, int milliseconds)
+{
+    return WaitFor(fd, POLLOUT, milliseconds);
+}
+
+void Sleep(int milliseconds)
+{
+    timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+bool SyncToDisk(int fd)
+{
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR)
+            return Failed();
+    }
+    return true;
+}
+
+// --- Files and folders --------------------------------------------------------
+
+namespace {
+
+TFileInfo ToInfo(const struct stat& st)
+{
+    TFileInfo info;
+    if (S_ISREG(st.st_mode))
+        info.Kind = TFileKind::Regular;
+    else if (S_ISDIR(st.st_mode))
+        info.Kind = TFileKind::Directory;
+    else if (S_ISFIFO(st.st_mode))
+        info.Kind = TFileKind::Fifo;
+    else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        info.Kind = TFileKind::Device;
+    else if (S_ISLNK(st.st_mode))
+        info.Kind = TFileKind::Symlink;
+    info.Size = static_cast<int64_t>(st.st_size);
+    info.Device = static_cast<uint64_t>(st.st_dev);
+    info.Inode = static_cast<uint64_t>(st.st_ino);
+    info.Mode = static_cast<unsigned>(st.st_mode & 07777);
+    info.Links = static_cast<unsigned>(st.st_nlink);
+    info.Owner = static_cast<unsigned>(st.st_uid);
+    info.Group = static_cast<unsigned>(st.st_gid);
+    return info;
+}
+
+} // namespace
+
+bool InfoOfHandle(int fd, TFileInfo& info)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return Failed();
+    info = ToInfo(st);
+    return true;
+}
+
+bool InfoOfPath(const std::string& path, TFileInfo& info)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return Failed();
+    info = ToInfo(st);
+    return true;
+}
+
+bool InfoOfLink(const std::string& path, TFileInfo& info)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return Failed();
+    info = ToInfo(st);
+    return true;
+}
+
+bool SameFile(const TFileInfo& a, const TFileInfo& b)
+{
+    return a.Inode != 0 && a.Device == b.Device && a.Inode == b.Inode;
+}
+
+std::string ReadLink(const std::string& path)
+{
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) {
+        Fail();
+        return {};
+    }
+    target.resize(static_cast<size_t>(n));
+    return target;
+}
+
+std::string CanonicalPath(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) {
+        Fail();
+        return {};
+    }
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+bool IsSuperUser()
+{
+    return ::geteuid() == 0;
+}
+
+unsigned EffectiveUser()
+{
+    return static_cast<unsigned>(::geteuid());
+}
+
+void CopyOwnerAndMode(int fd, const TFileInfo& like)
+{
+    // A change of owner clears setuid and setgid, so the mode comes after.
+    // Where the owner cannot be given, the group may still be.
+    if (::fchown(fd, like.Owner, like.Group) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), like.Group);
+    (void)::fchmod(fd, static_cast<mode_t>(like.Mode));
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to)
+{
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    return Failed();
+}
+
+bool RemoveFile(const std::string& path)
+{
+    if (::unlink(path.c_str()) == 0)
+        return true;
+    return Failed();
+}
+
+bool IsPathSeparator(char c) noexcept
+{
+    return c == '/';
+}
+
+// --- Signals --------------------------------------------------------------------
+
+void IgnoreBrokenPipe()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+void BlockBrokenPipeInThisThread()
+{
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+}
+
+namespace {
+
+// The files to remove on an interrupt. The handler reads the slots while
+// the program may be changing them, so each is an atomic pointer.
+constexpr int CleanupSlots = 16;
+std::atomic<const char*> cleanupPaths[CleanupSlots];
+
+extern "C" void RemoveAndReraise(int signal)
+{
+    for (auto& slot : cleanupPaths)
+        if (const char* path = slot.load())
+            ::unlink(path);
+    // Ends the process as the signal would have, so the caller sees how.
+    std::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+} // namespace
+
+bool RemoveOnInterrupt(const char* path)
+{
+    for (auto& slot : cleanupPaths) {
+        const char* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, path))
+            return true;
+    }
+    return false;
+}
+
+void KeepOnInterrupt(const char* path)
+{
+    for (auto& slot : cleanupPaths) {
+        const char* expected = path;
+        if (slot.compare_exchange_strong(expected, nullptr))
+            return;
+    }
+}
+
+void InstallInterruptCleanup()
+{
+    struct sigaction action {};
+    action.sa_handler = RemoveAndReraise;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal the caller's shell ignores (nohup, a background job)
+        // stays ignored.
+        struct sigaction old {};
+        if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+// --- Memory ---------------------------------------------------------------------
+
+void* MapAligned(size_t length, size_t alignment)
+{
+    // Maps one alignment more than asked and gives back what lies outside
+    // the aligned part.
+    const size_t span = length + alignment;
+    void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + alignment - 1) & ~uintptr_t{alignment - 1};
+    const size_t head = aligned - start;
+    if (head > 0)
+        ::munmap(raw, head);
+    ::munmap(reinterpret_cast<void*>(aligned + length), alignment - head);
+#ifdef TESSALOOM_LINUX_MEMORY
+    // Only a hint: where transparent huge pages are off, the block works the
+    // same with small pages.
+    ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(aligned);
+}
+
+void Unmap(void* block, size_t length)
+{
+    ::munmap(block, length);
+}
+
+bool MoveMapping(void* from, size_t fromLength, void* to, size_t toLength)
+{
+#ifdef TESSALOOM_LINUX_MEMORY
+    return ::mremap(from, fromLength, toLength, MREMAP_MAYMOVE | MREMAP_FIXED, to) != MAP_FAILED;
+#else
+    (void)from;
+    (void)fromLength;
+    (void)to;
+    (void)toLength;
+    return false;
+#endif
+}
+
+} // namespace Platform

@@ -1,0 +1,222 @@
+// What a conversion does to the files it replaces when it fails, is killed,
+// or races another conversion: the old files stay whole.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "CliProcess.h"
+
+#ifndef _WIN32
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+
+TEST(CliSave, PosixOnly)
+{
+    GTEST_SKIP() << "signals, rlimits, symlinks and fork are POSIX; the rename itself is covered by the core tests";
+}
+
+#else
+
+const std::string OldText = "old text\n";
+
+// Bytes that give a few hundred MB of text: long enough to be caught
+// writing.
+std::string BigInput(char seed)
+{
+    std::string bytes(24 << 20, '\0');
+    uint32_t x = static_cast<unsigned char>(seed) * 2654435761u + 1;
+    for (char& c : bytes) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+std::vector<std::string> Leftovers(const TScratchDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        if (entry.path().filename().string().find(".tessaloom-") != std::string::npos)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// Starts tessaloom-cli in `dir` without waiting for it.
+pid_t StartCli(const TScratchDir& dir, const std::vector<std::string>& args)
+{
+    std::vector<std::string> text{TESSALOOM_CLI_PATH};
+    text.insert(text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : text)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+            std::signal(signal, SIG_DFL);
+        if (::chdir(dir.Path().c_str()) != 0)
+            ::_exit(126);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+int WaitFor(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs tessaloom-cli with files limited to `blocks` KiB, as on a nearly
+// full disk: a write past the limit fails with EFBIG.
+TProcessResult RunCliOnSmallDisk(const TScratchDir& dir, int blocks, const std::vector<std::string>& args)
+{
+    std::vector<std::string> shellArgs{"-c", "trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; exec \"$@\"",
+                                       "bash", TESSALOOM_CLI_PATH};
+    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+    return RunProcess("bash", shellArgs, TProcessSetup::InDir(dir.Path()));
+}
+
+// Killed while writing, by any signal, the conversion leaves both old
+// files as they were; a signal it can catch also takes its temporary files.
+TEST(CliSave, KilledMidWriteLeavesTheOldFiles)
+{
+    TScratchDir dir;
+    dir.Write("in.bin", BigInput(1));
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        dir.Write("out.c", OldText);
+        dir.Write("out.h", OldText);
+        const pid_t pid = StartCli(dir, {"in.bin", "-o", "out.c", "--header", "out.h"});
+        // Caught once its temporary files are there and it is writing.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (Leftovers(dir).size() < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ASSERT_EQ(Leftovers(dir).size(), 2u);
+        ::kill(pid, signal);
+        EXPECT_EQ(WaitFor(pid), 128 + signal);
+        EXPECT_EQ(dir.Read("out.c"), OldText);
+        EXPECT_EQ(dir.Read("out.h"), OldText);
+        if (signal != SIGKILL) {
+            EXPECT_TRUE(Leftovers(dir).empty());
+        }
+        for (const std::string& name : Leftovers(dir))
+            fs::remove(dir.File(name));
+    }
+}
+
+// Two conversions onto one target at once, as a parallel build may run
+// them: the result is one of the two whole texts.
+TEST(CliSave, TwoWritersLeaveOneWholeText)
+{
+    TScratchDir dir;
+    dir.Write("a.bin", BigInput(2).substr(0, 4 << 20));
+    dir.Write("b.bin", BigInput(3).substr(0, 4 << 20));
+    ASSERT_EQ(RunCli({"a.bin", "-o", "a.c"}, TProcessSetup::InDir(dir.Path())).ExitCode, 0);
+    ASSERT_EQ(RunCli({"b.bin", "-o", "b.c"}, TProcessSetup::InDir(dir.Path())).ExitCode, 0);
+    const std::string a = dir.Read("a.c");
+    const std::string b = dir.Read("b.c");
+    for (int round = 0; round < 4; ++round) {
+        const pid_t first = StartCli(dir, {"a.bin", "-o", "out.c"});
+        const pid_t second = StartCli(dir, {"b.bin", "-o", "out.c"});
+        EXPECT_EQ(WaitFor(first), 0);
+        EXPECT_EQ(WaitFor(second), 0);
+        const std::string result = dir.Read("out.c");
+        EXPECT_TRUE(result == a || result == b) << "round " << round << ": a mix of " << result.size() << " bytes";
+    }
+    EXPECT_TRUE(Leftovers(dir).empty());
+}
+
+// A disk that fills up leaves the old files whole, also when the input is
+// the output, and says which file and why.
+TEST(CliSave, FullDiskLeavesTheOldFiles)
+{
+    TScratchDir dir;
+    const std::string input(200000, '\x5A');
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Err;
+    };
+    const TCase cases[] = {
+        {{"in.bin", "-o", "out.c"}, "Stream write error: out.c: File too large"},
+        {{"in.bin", "-o", "out.c", "--header", "out.h"}, "Stream write error: out.c: File too large"},
+        {{"in.bin", "-o", "in.bin"}, "Stream write error: in.bin: File too large"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        dir.Write("in.bin", input);
+        dir.Write("out.c", OldText);
+        dir.Write("out.h", OldText);
+        const TProcessResult r = RunCliOnSmallDisk(dir, 256, c.Args);
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(r.Err, "tessaloom-cli: " + c.Err + "\n");
+        EXPECT_EQ(dir.Read("in.bin"), input);
+        EXPECT_EQ(dir.Read("out.c"), OldText);
+        EXPECT_EQ(dir.Read("out.h"), OldText);
+        EXPECT_TRUE(Leftovers(dir).empty());
+    }
+}
+
+// Standard output opened by the shell for appending keeps what it had,
+// whether it is named "-", /dev/stdout or by its own path.
+TEST(CliSave, OutputNamingStandardOutputAppends)
+{
+    TScratchDir dir;
+    dir.Write("in.bin", FiveBytes);
+    const std::string text = RunCli({dir.File("in.bin")}).Out;
+    ASSERT_FALSE(text.empty());
+    for (const std::string& output : {std::string("-"), std::string("/dev/stdout"), dir.File("app.log")}) {
+        SCOPED_TRACE(output);
+        dir.Write("app.log", "earlier lines\n");
+        const int log = ::open(dir.File("app.log").c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(log, 0);
+        for (int run = 0; run < 2; ++run)
+            EXPECT_EQ(RunCli({dir.File("in.bin"), "-o", output}, TProcessSetup::StdoutTo(log)).ExitCode, 0);
+        ::close(log);
+        EXPECT_EQ(dir.Read("app.log"), "earlier lines\n" + text + text);
+    }
+}
+
+// A header that names the output through another spelling is refused like
+// the plain case, before anything is written.
+TEST(CliSave, HeaderNamingTheOutputAnotherWayIsRefused)
+{
+    TScratchDir dir;
+    dir.Write("in.bin", FiveBytes);
+    dir.Write("o.c", OldText);
+    fs::create_symlink("o.c", dir.File("link.c"));
+    fs::create_hard_link(dir.File("o.c"), dir.File("hard.c"));
+    const std::vector<std::vector<std::string>> cases = {
+        {"-o", "./o.c", "--header", "o.c"},   {"-o", "o.c", "--header", "link.c"},
+        {"-o", "hard.c", "--header", "o.c"},  {"-o", "new.c", "--header", "./new.c"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        std::vector<std::string> full = args;
+        full.push_back("in.bin");
+        const TProcessResult r = RunCli(full, TProcessSetup::InDir(dir.Path()));
+        EXPECT_EQ(r.ExitCode, 2);
+        EXPECT_EQ(r.Err, "tessaloom-cli: option '--header' names the output file '" + args[3] +
+                             "' (see 'tessaloom-cli --help')\n");
+        EXPECT_EQ(dir.Read("o.c"), OldText);
+        EXPECT_FALSE(dir.Exists("new.c"));
+    }
+}
+
+#endif
+
+} // namespace

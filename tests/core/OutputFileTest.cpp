@@ -1,0 +1,336 @@
+// The save path: every kind of target under every fault a save can meet.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "OutputFile.h"
+#include "TempDir.h"
+
+#ifndef _WIN32
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string NewText = [] {
+    std::string text;
+    for (int i = 0; i < 4000; ++i)
+        text += "0x" + std::to_string(i) + ", ";
+    return text;
+}();
+const std::string OldText = "old text\n";
+
+// A job that writes NewText, or fails on the way as `fault` says.
+enum class TFault { None, FullDisk, Cancel };
+
+TOutputJob Job(const std::string& path, TFault fault = TFault::None, const std::string& text = NewText)
+{
+    return {path, [fault, text](TkelFileStream& out) {
+                out.WriteString(text.substr(0, text.size() / 2));
+                if (fault == TFault::Cancel)
+                    throw EAbort();
+                out.WriteString(text.substr(text.size() / 2));
+            }};
+}
+
+// Files a save left behind in `folder`.
+std::vector<std::string> Leftovers(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find(".tessaloom-") != std::string::npos)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+#ifndef _WIN32
+
+// While it lives, files of the process can grow to `bytes` only: a write
+// past that fails with EFBIG, as on a full disk.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old_;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+enum class TTarget { New, Existing0640, Symlink, DanglingSymlink, HardLink, Fifo, DevNull, ReadOnlyFolder };
+
+struct TTargetCase {
+    TTarget Target;
+    const char* Name;
+    bool Protected; // replaced whole or not at all
+};
+
+const TTargetCase TargetCases[] = {
+    {TTarget::New, "new", true},
+    {TTarget::Existing0640, "existing 0640", true},
+    {TTarget::Symlink, "symlink", true},
+    {TTarget::DanglingSymlink, "dangling symlink", true},
+    {TTarget::HardLink, "hard link", false},
+    {TTarget::Fifo, "fifo", false},
+    {TTarget::DevNull, "/dev/null", false},
+    {TTarget::ReadOnlyFolder, "writable file in a read-only folder", false},
+};
+
+// What a target looked like before the save, to compare after.
+struct TSnapshot {
+    bool Exists = false;
+    std::string Content;
+    mode_t Mode = 0;
+};
+
+TSnapshot Snapshot(const std::string& path)
+{
+    TSnapshot s;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return s;
+    s.Exists = true;
+    s.Mode = st.st_mode;
+    if (S_ISREG(st.st_mode))
+        s.Content = TempDir::Read(path);
+    return s;
+}
+
+TEST(SaveOutputs, EveryTargetUnderEveryFault)
+{
+    for (const TTargetCase& target : TargetCases) {
+        for (const TFault fault : {TFault::None, TFault::FullDisk, TFault::Cancel}) {
+            SCOPED_TRACE(std::string(target.Name) + ", fault " + std::to_string(static_cast<int>(fault)));
+            TempDir dir;
+            std::string path = dir.File("out.c");
+            std::string folder = dir.File("");
+            std::thread reader;
+            std::string readBack;
+            switch (target.Target) {
+            case TTarget::New: break;
+            case TTarget::Existing0640:
+                TempDir::Write(path, OldText);
+                ::chmod(path.c_str(), 02640); // setgid too: kept by its owner
+                break;
+            case TTarget::Symlink:
+                TempDir::Write(dir.File("real.c"), OldText);
+                fs::create_symlink("real.c", path);
+                break;
+            case TTarget::DanglingSymlink: fs::create_symlink("real.c", path); break;
+            case TTarget::HardLink:
+                TempDir::Write(path, OldText);
+                fs::create_hard_link(path, dir.File("other.c"));
+                break;
+            case TTarget::Fifo:
+                if (fault == TFault::FullDisk)
+                    continue; // a pipe has no size to fill
+                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+                reader = std::thread([&] { readBack = TempDir::Read(path); });
+                break;
+            case TTarget::DevNull:
+                if (fault == TFault::FullDisk)
+                    continue; // takes everything
+                path = "/dev/null";
+                break;
+            case TTarget::ReadOnlyFolder:
+                if (::geteuid() == 0)
+                    continue; // root writes into any folder: nothing to test
+                folder = dir.File("ro");
+                fs::create_directory(folder);
+                path = dir.File("ro/out.c");
+                TempDir::Write(path, OldText);
+                ::chmod(folder.c_str(), 0555);
+                break;
+            }
+            const TSnapshot before = Snapshot(path);
+
+            std::string error;
+            try {
+                // The limit sits below the text, above everything else.
+                std::optional<TFileSizeLimit> limit;
+                if (fault == TFault::FullDisk)
+                    limit.emplace(NewText.size() / 2);
+                SaveOutputs({Job(path, fault)}, {});
+            } catch (const EStreamError& e) {
+                error = e.what();
+            }
+            if (reader.joinable())
+                reader.join();
+
+            const TSnapshot after = Snapshot(path);
+            if (fault == TFault::None) {
+                EXPECT_EQ(error, "");
+                if (target.Target == TTarget::Fifo) {
+                    EXPECT_EQ(readBack, NewText);
+                } else if (target.Target != TTarget::DevNull) {
+                    EXPECT_EQ(after.Content, NewText);
+                }
+                if (target.Target == TTarget::Existing0640) {
+                    EXPECT_EQ(after.Mode & 07777, 02640u);
+                }
+                if (target.Target == TTarget::Symlink || target.Target == TTarget::DanglingSymlink) {
+                    EXPECT_TRUE(fs::is_symlink(path)); // still a link, to the new file
+                    EXPECT_EQ(TempDir::Read(dir.File("real.c")), NewText);
+                }
+                if (target.Target == TTarget::HardLink) {
+                    EXPECT_EQ(TempDir::Read(dir.File("other.c")), NewText); // one file, two names
+                }
+            } else {
+                EXPECT_EQ(error, fault == TFault::Cancel ? "Operation aborted" : "Stream write error");
+                if (target.Protected) {
+                    EXPECT_EQ(after.Exists, before.Exists);
+                    EXPECT_EQ(after.Content, before.Content);
+                    EXPECT_EQ(after.Mode, before.Mode);
+                }
+            }
+            EXPECT_TRUE(Leftovers(folder).empty());
+            if (target.Target == TTarget::ReadOnlyFolder)
+                ::chmod(folder.c_str(), 0755);
+        }
+    }
+}
+
+// A write error names the file as the user gave it and the system's reason.
+TEST(SaveOutputs, WriteErrorNamesTheFileAndTheReason)
+{
+    TempDir dir;
+    const std::string path = dir.File("out.c");
+    TFileSizeLimit limit(100);
+    try {
+        SaveOutputs({Job(path)}, {});
+        FAIL() << "nothing thrown";
+    } catch (const EWriteError& e) {
+        EXPECT_EQ(e.Detail(), path + ": File too large");
+    }
+}
+
+TEST(SaveOutputs, NewFileGetsTheUmaskedDefaultMode)
+{
+    TempDir dir;
+    const mode_t old = ::umask(022);
+    SaveOutputs({Job(dir.File("out.c"))}, {});
+    ::umask(old);
+    EXPECT_EQ(Snapshot(dir.File("out.c")).Mode & 07777, 0644u);
+}
+
+// The header and the array land together or not at all.
+TEST(SaveOutputs, APairIsReplacedWholeOrNotAtAll)
+{
+    for (const TFault fault : {TFault::FullDisk, TFault::Cancel}) {
+        for (const bool firstFails : {true, false}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(fault)) + (firstFails ? " first" : " second"));
+            TempDir dir;
+            TempDir::Write(dir.File("x.h"), OldText);
+            TempDir::Write(dir.File("x.c"), OldText);
+            // Only the failing job writes enough to reach the limit.
+            const std::string small = "small";
+            std::vector<TOutputJob> jobs = {Job(dir.File("x.h"), firstFails ? fault : TFault::None,
+                                                firstFails ? NewText : small),
+                                            Job(dir.File("x.c"), firstFails ? TFault::None : fault,
+                                                firstFails ? small : NewText)};
+            std::optional<TFileSizeLimit> limit;
+            if (fault == TFault::FullDisk)
+                limit.emplace(NewText.size() / 2);
+            EXPECT_THROW(SaveOutputs(jobs, {}), EStreamError);
+            limit.reset();
+            EXPECT_EQ(TempDir::Read(dir.File("x.h")), OldText);
+            EXPECT_EQ(TempDir::Read(dir.File("x.c")), OldText);
+            EXPECT_TRUE(Leftovers(dir.File("")).empty());
+        }
+    }
+}
+
+// An unchanged header is left alone, time and all; a changed one replaced.
+TEST(SaveOutputs, KeepsAnUnchangedFileAndItsTime)
+{
+    TempDir dir;
+    const std::string path = dir.File("x.h");
+    TOutputJob job = Job(path);
+    job.KeepIfUnchanged = true;
+    SaveOutputs({job}, {});
+    const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(path, stamp);
+    struct stat before {};
+    ::stat(path.c_str(), &before);
+
+    SaveOutputs({job}, {});
+    struct stat after {};
+    ::stat(path.c_str(), &after);
+    EXPECT_EQ(fs::last_write_time(path), stamp);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    TOutputJob changed = Job(path, TFault::None, NewText + "more");
+    changed.KeepIfUnchanged = true;
+    SaveOutputs({changed}, {});
+    EXPECT_EQ(TempDir::Read(path), NewText + "more");
+    EXPECT_TRUE(Leftovers(dir.File("")).empty());
+}
+
+// Many saves onto one target at once: the result is one whole text.
+TEST(SaveOutputs, ConcurrentSavesLeaveOneWholeText)
+{
+    TempDir dir;
+    const std::string path = dir.File("out.c");
+    std::vector<std::string> texts;
+    for (char c : {'a', 'b', 'c', 'd'})
+        texts.push_back(std::string(2000000, c));
+    std::vector<std::thread> writers;
+    for (const std::string& text : texts)
+        writers.emplace_back([&, text] { SaveOutputs({Job(path, TFault::None, text)}, {}); });
+    for (auto& writer : writers)
+        writer.join();
+    const std::string result = TempDir::Read(path);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), result), texts.end());
+    EXPECT_TRUE(Leftovers(dir.File("")).empty());
+}
+
+TEST(NameSameFile, SpellingsLinksAndFilesNotYetThere)
+{
+    TempDir dir;
+    TempDir::Write(dir.File("o.c"), OldText);
+    fs::create_symlink("o.c", dir.File("link.c"));
+    fs::create_hard_link(dir.File("o.c"), dir.File("hard.c"));
+    fs::create_directory(dir.File("sub"));
+    fs::create_symlink("../new.c", dir.File("sub/later.c"));
+    struct TCase {
+        std::string A, B;
+        bool Same;
+    };
+    const TCase cases[] = {
+        {dir.File("o.c"), dir.File("./o.c"), true},
+        {dir.File("o.c"), dir.File("sub/../o.c"), true},
+        {dir.File("o.c"), dir.File("link.c"), true},
+        {dir.File("o.c"), dir.File("hard.c"), true},
+        {dir.File("new.c"), dir.File("./new.c"), true},
+        {dir.File("new.c"), dir.File("sub/later.c"), true}, // a link to where it will be
+        {dir.File("o.c"), dir.File("new.c"), false},
+        {dir.File("o.c"), dir.File("sub/o.c"), false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(NameSameFile(c.A, c.B), c.Same) << c.A << " / " << c.B;
+}
+
+#endif
+
+} // namespace
