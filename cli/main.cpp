@@ -66,7 +66,7 @@ int main(int argc, char* argv[])
 
     TCommandLine line;
     try {
-        line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        line = ParseCommandLine(Platform::Arguments(argc, argv));
     } catch (const EUsageError& e) {
         std::fprintf(stderr, "tessaloom-cli: %s (see 'tessaloom-cli --help')\n", e.what());
         return ExitUsage;

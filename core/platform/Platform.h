@@ -13,8 +13,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Platform {
+
+// --- The program ----------------------------------------------------------------
+
+// The arguments after the program's name, as main received them on POSIX.
+// On Windows they are read from the UTF-16 command line and given as UTF-8,
+// the form every path of this namespace takes there (main's argv holds the
+// ANSI code page's form, which cannot spell every name).
+std::vector<std::string> Arguments(int argc, char* argv[]);
 
 // --- Errors -----------------------------------------------------------------
 

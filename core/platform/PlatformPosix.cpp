@@ -64,6 +64,11 @@ TFailure LastFailure()
 
 // --- Descriptors --------------------------------------------------------------
 
+std::vector<std::string> Arguments(int argc, char* argv[])
+{
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 void UseBinaryStandardStreams() {}
 
 namespace {
