@@ -1,5 +1,7 @@
 #include "SysUtils.h"
 
+#include "platform/Platform.h"
+
 std::string Trim(std::string_view text)
 {
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
@@ -25,6 +27,8 @@ bool SameText(std::string_view a, std::string_view b) noexcept
 
 std::string ExtractFileName(std::string_view path)
 {
-    const size_t slash = path.find_last_of('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    size_t start = path.size();
+    while (start > 0 && !Platform::IsPathSeparator(path[start - 1]))
+        --start;
+    return std::string(path.substr(start));
 }

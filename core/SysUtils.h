@@ -11,6 +11,6 @@ std::string Trim(std::string_view text);
 // case; no other character is folded and nothing is trimmed.
 bool SameText(std::string_view a, std::string_view b) noexcept;
 
-// The part of `path` after its last directory separator; the whole path when
-// it has none.
+// The part of `path` after its last directory separator ('/', and '\\' too
+// on Windows); the whole path when it has none.
 std::string ExtractFileName(std::string_view path);

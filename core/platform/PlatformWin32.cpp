@@ -17,12 +17,15 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <shellapi.h> // CommandLineToArgvW
+#undef ReplaceFile // the name of a Win32 call, made a macro by windows.h
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <cwchar>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -108,8 +111,17 @@ bool InfoOfWin32Handle(HANDLE handle, TFileInfo& info)
     }
     BY_HANDLE_FILE_INFORMATION data{};
     if (!::GetFileInformationByHandle(handle, &data)) {
-        SetWin32Error();
-        return false;
+        // Some handles tell their size only (wine's for a file that a Unix
+        // shell redirected): a regular file of no known identity.
+        LARGE_INTEGER size{};
+        if (!::GetFileSizeEx(handle, &size)) {
+            SetWin32Error();
+            return false;
+        }
+        info.Kind = TFileKind::Regular;
+        info.Size = size.QuadPart;
+        info.Mode = 0666;
+        return true;
     }
     info.Kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? TFileKind::Directory : TFileKind::Regular;
     info.Size = static_cast<int64_t>((uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
@@ -177,6 +189,21 @@ void* MapLargePages(size_t length, size_t alignment)
 
 } // namespace
 
+// --- The program ----------------------------------------------------------------
+
+std::vector<std::string> Arguments(int /*argc*/, char* /*argv*/[])
+{
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!wide)
+        return arguments;
+    for (int k = 1; k < count; ++k)
+        arguments.push_back(Narrow(wide[k], std::wcslen(wide[k])));
+    ::LocalFree(wide);
+    return arguments;
+}
+
 // --- Errors -----------------------------------------------------------------
 
 std::string LastErrorText()
@@ -229,8 +256,14 @@ void UseBinaryStandardStreams()
 int OpenForReading(const std::string& path, bool /*nonBlocking*/)
 {
     const int fd = ::_wopen(Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-    if (fd < 0)
+    if (fd < 0) {
+        // A folder cannot be opened as a file here at all; say so as POSIX
+        // systems do rather than "Permission denied".
+        const int reason = errno;
+        TFileInfo info;
+        errno = reason == EACCES && InfoOfPath(path, info) && info.Kind == TFileKind::Directory ? EISDIR : reason;
         SetErrno();
+    }
     return fd;
 }
 
@@ -312,8 +345,11 @@ int64_t Write(int fd, const void* data, size_t count)
 {
     const int n = ::_write(fd, data, static_cast<unsigned>(std::min(count, MaxTransfer)));
     if (n < 0 || (n == 0 && count > 0)) {
+        const DWORD reason = ::GetLastError();
         if (n == 0)
             errno = ENOSPC; // the runtime's way of telling a full disk
+        else if (reason == ERROR_NO_DATA || reason == ERROR_BROKEN_PIPE)
+            errno = EPIPE; // the runtime says EINVAL: the reader has gone
         SetErrno();
         return -1;
     }

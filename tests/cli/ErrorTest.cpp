@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include "CliProcess.h"
 
@@ -86,7 +89,6 @@ TEST(CliErrors, FileErrorsExitOne)
         {{".", "-o", "out.c"}, "Cannot open file .: Is a directory"},
         {{"huge.bin", "-o", "out.c"}, "Out of memory while expanding memory stream"},
         {{"in.bin", "-o", "out/x.c"}, "Cannot create file out/x.c: No such file or directory"},
-        {{"in.bin", "-o", "/dev/full"}, "Stream write error: /dev/full: No space left on device"},
         // Neither file is created when the input cannot be read, and a
         // header that cannot be created stops the run before the output.
         {{"missing.bin", "-o", "out.c", "--header", "out.h"},
@@ -96,8 +98,13 @@ TEST(CliErrors, FileErrorsExitOne)
 
     TScratchDir dir;
     dir.Write("in.bin", FiveBytes);
-    // One byte over the size limit, sparse, so it costs no disk.
+    // One byte over the size limit, sparse, so it costs no disk; and one
+    // whose size does not fit in 32 bits, which must not be taken for 1 GiB.
     std::filesystem::resize_file(dir.Write("huge.bin", ""), uint64_t{1} << 31);
+    std::filesystem::resize_file(dir.Write("5gib.bin", ""), uint64_t{5} << 30);
+    cases.push_back({{"5gib.bin", "-o", "out.c"}, "Out of memory while expanding memory stream"});
+#ifndef _WIN32 // Windows has no POSIX permissions, nor /dev/full
+    cases.push_back({{"in.bin", "-o", "/dev/full"}, "Stream write error: /dev/full: No space left on device"});
     if (::geteuid() != 0) { // root writes into any folder and reads any file
         std::filesystem::create_directory(dir.File("ro"));
         std::filesystem::permissions(dir.File("ro"), std::filesystem::perms::owner_read |
@@ -106,6 +113,7 @@ TEST(CliErrors, FileErrorsExitOne)
         ::chmod(dir.Write("locked.bin", "x").c_str(), 0);
         cases.push_back({{"locked.bin", "-o", "out.c"}, "Cannot open file locked.bin: Permission denied"});
     }
+#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
         const TProcessResult r = RunCli(c.Args, TProcessSetup::InDir(dir.Path()));
@@ -125,23 +133,34 @@ TEST(CliErrors, FailedWritesToStandardOutputExitOne)
     TScratchDir dir;
     const std::string input = dir.Write("in.bin", std::string(100000, '\x42'));
 
+    struct TTarget {
+        int Fd;
+        std::string Name, Reason;
+    };
+    std::vector<TTarget> targets;
+#ifndef _WIN32 // no such device there
     const int full = ::open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
+    targets.push_back({full, "/dev/full", "No space left on device"});
+#endif
     int pipeFds[2];
+#ifdef _WIN32
+    ASSERT_EQ(::_pipe(pipeFds, 4096, _O_BINARY), 0);
+#else
     ASSERT_EQ(::pipe(pipeFds), 0);
+#endif
+    targets.push_back({pipeFds[1], "a closed pipe", "Broken pipe"});
     ::close(pipeFds[0]);
 
-    for (int fd : {full, pipeFds[1]}) {
+    for (const TTarget& target : targets) {
         for (const auto& args : std::vector<std::vector<std::string>>{{input}, {"-o", "-", input}, {"--help"}}) {
-            SCOPED_TRACE(::testing::PrintToString(args) + (fd == full ? " to /dev/full" : " to a closed pipe"));
-            const TProcessResult r = RunCli(args, TProcessSetup::StdoutTo(fd));
+            SCOPED_TRACE(::testing::PrintToString(args) + " to " + target.Name);
+            const TProcessResult r = RunCli(args, TProcessSetup::StdoutTo(target.Fd));
             EXPECT_EQ(r.ExitCode, 1);
-            EXPECT_EQ(r.Err, std::string("tessaloom-cli: Stream write error: standard output: ") +
-                                 (fd == full ? "No space left on device" : "Broken pipe") + "\n");
+            EXPECT_EQ(r.Err, "tessaloom-cli: Stream write error: standard output: " + target.Reason + "\n");
         }
+        ::close(target.Fd);
     }
-    ::close(full);
-    ::close(pipeFds[1]);
 }
 
 } // namespace

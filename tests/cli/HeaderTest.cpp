@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CliProcess.h"
+#include "SkipOnWindows.h"
 
 namespace {
 
@@ -46,6 +47,11 @@ TEST(CliHeader, DeclaresTheArrayItWritesBeside)
         {{"-t", "uint8_t", "-b", "16", "--no-split", "--header=Uint8.H", "-n", "u"}, "",
          "uint8_t u[] = {0,127,-128,-1,16,0,0,0,0,0,0,0,0,0,0,0};",
          HeaderText("TESSALOOM_UINT8_H", "extern uint8_t u[16];", "\r\n")},
+#ifdef _WIN32
+        // The guard comes from the file's own name, after either separator.
+        {{"--no-split"}, "gen\\sub.h", "unsigned char tarnwick[] = {0,127,128,255,16};",
+         HeaderText("TESSALOOM_SUB_H", "extern unsigned char tarnwick[5];", "\r\n")},
+#endif
     };
 
     for (const auto& c : cases) {
@@ -104,6 +110,7 @@ TEST(CliHeader, ReplacesFilesAfterReadingTheInput)
 
 TEST(CliHeader, FailedHeaderWriteExitsOne)
 {
+    SKIP_ON_WINDOWS("no device like /dev/full");
     TScratchDir dir;
     const TProcessResult r = RunCli({"--header", "/dev/full", "-o", "out.c", dir.Write("five.bin", FiveBytes)},
                                     TProcessSetup::InDir(dir.Path()));

@@ -2,15 +2,34 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <sys/resource.h>
+#endif
 
+#include "SkipOnWindows.h"
 #include "TempDir.h"
 #include "kelStreams.h"
 
+#ifndef O_BINARY
+#define O_BINARY 0 // POSIX files have no text mode to leave
+#endif
+
 namespace {
+
+int MakePipe(int fds[2])
+{
+#ifdef _WIN32
+    return _pipe(fds, 64 * 1024, _O_BINARY);
+#else
+    return pipe(fds);
+#endif
+}
 
 template <typename Fn>
 std::string MessageOf(Fn&& fn)
@@ -135,7 +154,7 @@ TEST(MemoryStream, LoadsAPipeToItsEndAcrossEveryGrowthStep)
         SCOPED_TRACE(size);
         const std::string bytes = Pattern(size, static_cast<uint32_t>(size));
         int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_EQ(MakePipe(fds), 0);
         std::thread writer([&] {
             const char* p = bytes.data();
             size_t left = bytes.size();
@@ -174,11 +193,11 @@ TEST(MemoryStream, LargeFileIsAPrivateCopy)
     ASSERT_EQ(s.Size(), static_cast<int64_t>(bytes.size()));
     EXPECT_TRUE(Content(s) == bytes);
 
-    const int fd = open(path.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
     const std::string other(bytes.size(), 'o');
-    ASSERT_EQ(pwrite(fd, other.data(), other.size(), 0), static_cast<ssize_t>(other.size()));
-    close(fd);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(file.write(other.data(), static_cast<std::streamsize>(other.size())).flush());
+    file.close();
+    ASSERT_EQ(TempDir::Read(path), other);
     EXPECT_TRUE(Content(s) == bytes);
 }
 
@@ -192,7 +211,7 @@ TEST(MemoryStream, HandleLoadsFromWhereItStands)
     const std::string bytes = Pattern(2 * 8 * 1024 * 1024 + 3, 11);
     TempDir::Write(path, bytes);
     for (const off_t start : {off_t{0}, off_t{1000}}) {
-        const int fd = open(path.c_str(), O_RDONLY);
+        const int fd = open(path.c_str(), O_RDONLY | O_BINARY);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(lseek(fd, start, SEEK_SET), start);
         TkelMemoryStream s;
@@ -225,12 +244,14 @@ TEST(MemoryStream, LoadFailuresNameThePathAndKeepTheOldContent)
     std::filesystem::resize_file(huge, uint64_t{1} << 31);
     EXPECT_EQ(MessageOf([&] { s.LoadFromFile(huge); }), "Out of memory while expanding memory stream");
 
+#ifndef _WIN32 // no POSIX permissions there
     if (geteuid() != 0) { // root reads whatever the mode says
         const std::string locked = dir.File("locked.bin");
         TempDir::Write(locked, "secret");
         chmod(locked.c_str(), 0);
         EXPECT_EQ(MessageOf([&] { s.LoadFromFile(locked); }), "Cannot open file " + locked);
     }
+#endif
 
     ASSERT_EQ(s.Size(), 3);
     EXPECT_EQ(s.Memory()[0], 9);
@@ -276,6 +297,7 @@ TEST(FileStream, CreateFailureNamesThePathAsPassed)
 
 TEST(FileStream, FullDiskFailsAtTheFlushOfCloseAndEndsClosed)
 {
+    SKIP_ON_WINDOWS("no device like /dev/full");
     TkelFileStream out("/dev/full");
     out.WriteString("small enough to stay in the buffer");
     EXPECT_EQ(MessageOf([&] { out.Close(); }), "Stream write error");
@@ -286,6 +308,7 @@ TEST(FileStream, FullDiskFailsAtTheFlushOfCloseAndEndsClosed)
 
 TEST(FileStream, FullDiskFailsDuringALargeWrite)
 {
+    SKIP_ON_WINDOWS("no device like /dev/full");
     TkelFileStream out("/dev/full");
     const std::string big(TFileStream::BufferSize * 2, 'x');
     EXPECT_THROW(out.WriteBuffer(big.data(), big.size()), EWriteError);
@@ -296,6 +319,8 @@ TEST(FileStream, FullDiskFailsDuringALargeWrite)
 // text before the failure can be checked, and then the same path saved again.
 TEST(FileStream, PartialWriteKeepsWhatWasWrittenAndThePathStaysUsable)
 {
+    SKIP_ON_WINDOWS("no file size limit (rlimit)");
+#ifndef _WIN32
     TempDir dir;
     const std::string path = dir.File("out.c");
     rlimit old{};
@@ -322,6 +347,7 @@ TEST(FileStream, PartialWriteKeepsWhatWasWrittenAndThePathStaysUsable)
     again.WriteString("fresh");
     again.Close();
     EXPECT_EQ(TempDir::Read(path), "fresh");
+#endif
 }
 
 TEST(FileStream, AdoptedHandleIsWrittenButNotClosed)
@@ -329,7 +355,7 @@ TEST(FileStream, AdoptedHandleIsWrittenButNotClosed)
     TempDir dir;
     const std::string path = dir.File("adopted.txt");
     TempDir::Write(path, "head:");
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_BINARY);
     ASSERT_GE(fd, 0);
     {
         TkelFileStream out(TFileStream::AdoptHandle{}, fd);
@@ -353,7 +379,7 @@ TEST(MemoryStream, FileChangedWhileReadFailsTheLoad)
         bool Step(int64_t, int64_t) override
         {
             if (!done_) {
-                EXPECT_EQ(::truncate(path_.c_str(), newSize_), 0);
+                std::filesystem::resize_file(path_, static_cast<uintmax_t>(newSize_));
             }
             done_ = true;
             return true;

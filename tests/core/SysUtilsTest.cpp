@@ -23,4 +23,10 @@ TEST(SysUtils, ExtractFileNameTakesWhatFollowsTheLastSlash)
     EXPECT_EQ(ExtractFileName("/home/ann/data/logo.png"), "logo.png");
     EXPECT_EQ(ExtractFileName("logo.png"), "logo.png");
     EXPECT_EQ(ExtractFileName("dir/"), "");
+#ifdef _WIN32
+    EXPECT_EQ(ExtractFileName("sub\\dir\\x.h"), "x.h");
+    EXPECT_EQ(ExtractFileName("C:\\data/gen\\logo.png"), "logo.png");
+#else
+    EXPECT_EQ(ExtractFileName("sub\\dir\\x.h"), "sub\\dir\\x.h"); // a backslash is part of a name
+#endif
 }
