@@ -472,10 +472,23 @@ void CopyOwnerAndMode(int /*fd*/, const TFileInfo& /*like*/)
 
 bool ReplaceFile(const std::string& from, const std::string& to)
 {
-    if (::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    SetWin32Error();
-    return false;
+    // While another program has the target open without sharing its
+    // deletion (a virus scanner, an indexer, another save replacing it at
+    // the same moment), the rename is refused for a while: try again for
+    // about a second before giving up.
+    const std::wstring source = Wide(from);
+    const std::wstring target = Wide(to);
+    for (int attempt = 0;; ++attempt) {
+        if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        SetWin32Error();
+        const DWORD reason = ::GetLastError();
+        const bool busy = reason == ERROR_ACCESS_DENIED || reason == ERROR_SHARING_VIOLATION ||
+                          reason == ERROR_LOCK_VIOLATION;
+        if (!busy || attempt == 20)
+            return false;
+        ::Sleep(static_cast<DWORD>(5 + 5 * attempt));
+    }
 }
 
 bool RemoveFile(const std::string& path)

@@ -6,27 +6,20 @@
 #include <filesystem>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "CliProcess.h"
+#include "SkipOnWindows.h"
 
 #ifndef _WIN32
 #include <csignal>
-#include <fcntl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 namespace {
 
 namespace fs = std::filesystem;
-
-#ifdef _WIN32
-
-TEST(CliSave, PosixOnly)
-{
-    GTEST_SKIP() << "signals, rlimits, symlinks and fork are POSIX; the rename itself is covered by the core tests";
-}
-
-#else
 
 const std::string OldText = "old text\n";
 
@@ -51,6 +44,8 @@ std::vector<std::string> Leftovers(const TScratchDir& dir)
             names.push_back(entry.path().filename().string());
     return names;
 }
+
+#ifndef _WIN32
 
 // Starts tessaloom-cli in `dir` without waiting for it.
 pid_t StartCli(const TScratchDir& dir, const std::vector<std::string>& args)
@@ -91,10 +86,14 @@ TProcessResult RunCliOnSmallDisk(const TScratchDir& dir, int blocks, const std::
     return RunProcess("bash", shellArgs, TProcessSetup::InDir(dir.Path()));
 }
 
+#endif
+
 // Killed while writing, by any signal, the conversion leaves both old
 // files as they were; a signal it can catch also takes its temporary files.
 TEST(CliSave, KilledMidWriteLeavesTheOldFiles)
 {
+    SKIP_ON_WINDOWS("no POSIX signals");
+#ifndef _WIN32
     TScratchDir dir;
     dir.Write("in.bin", BigInput(1));
     for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
@@ -117,6 +116,7 @@ TEST(CliSave, KilledMidWriteLeavesTheOldFiles)
         for (const std::string& name : Leftovers(dir))
             fs::remove(dir.File(name));
     }
+#endif
 }
 
 // Two conversions onto one target at once, as a parallel build may run
@@ -131,10 +131,19 @@ TEST(CliSave, TwoWritersLeaveOneWholeText)
     const std::string a = dir.Read("a.c");
     const std::string b = dir.Read("b.c");
     for (int round = 0; round < 4; ++round) {
+#ifdef _WIN32
+        TProcessResult firstRun, secondRun;
+        std::thread first([&] { firstRun = RunCli({"a.bin", "-o", "out.c"}, TProcessSetup::InDir(dir.Path())); });
+        secondRun = RunCli({"b.bin", "-o", "out.c"}, TProcessSetup::InDir(dir.Path()));
+        first.join();
+        EXPECT_EQ(firstRun.ExitCode, 0) << firstRun.Err;
+        EXPECT_EQ(secondRun.ExitCode, 0) << secondRun.Err;
+#else
         const pid_t first = StartCli(dir, {"a.bin", "-o", "out.c"});
         const pid_t second = StartCli(dir, {"b.bin", "-o", "out.c"});
         EXPECT_EQ(WaitFor(first), 0);
         EXPECT_EQ(WaitFor(second), 0);
+#endif
         const std::string result = dir.Read("out.c");
         EXPECT_TRUE(result == a || result == b) << "round " << round << ": a mix of " << result.size() << " bytes";
     }
@@ -145,6 +154,8 @@ TEST(CliSave, TwoWritersLeaveOneWholeText)
 // the output, and says which file and why.
 TEST(CliSave, FullDiskLeavesTheOldFiles)
 {
+    SKIP_ON_WINDOWS("no file size limit (rlimit), which bash sets here");
+#ifndef _WIN32
     TScratchDir dir;
     const std::string input(200000, '\x5A');
     struct TCase {
@@ -169,6 +180,7 @@ TEST(CliSave, FullDiskLeavesTheOldFiles)
         EXPECT_EQ(dir.Read("out.h"), OldText);
         EXPECT_TRUE(Leftovers(dir).empty());
     }
+#endif
 }
 
 // Standard output opened by the shell for appending keeps what it had,
@@ -179,11 +191,19 @@ TEST(CliSave, OutputNamingStandardOutputAppends)
     dir.Write("in.bin", FiveBytes);
     const std::string text = RunCli({dir.File("in.bin")}).Out;
     ASSERT_FALSE(text.empty());
-    for (const std::string& output : {std::string("-"), std::string("/dev/stdout"), dir.File("app.log")}) {
+#ifdef _WIN32
+    const std::vector<std::string> outputs = {"-", dir.File("app.log")};
+#else
+    const std::vector<std::string> outputs = {"-", "/dev/stdout", dir.File("app.log")};
+#endif
+    for (const std::string& output : outputs) {
         SCOPED_TRACE(output);
         dir.Write("app.log", "earlier lines\n");
         const int log = ::open(dir.File("app.log").c_str(), O_WRONLY | O_APPEND);
         ASSERT_GE(log, 0);
+        // Where a Windows shell's >> leaves it: appending is the C runtime's
+        // doing there, which the child does not inherit.
+        ASSERT_GT(::lseek(log, 0, SEEK_END), 0);
         for (int run = 0; run < 2; ++run)
             EXPECT_EQ(RunCli({dir.File("in.bin"), "-o", output}, TProcessSetup::StdoutTo(log)).ExitCode, 0);
         ::close(log);
@@ -198,12 +218,18 @@ TEST(CliSave, HeaderNamingTheOutputAnotherWayIsRefused)
     TScratchDir dir;
     dir.Write("in.bin", FiveBytes);
     dir.Write("o.c", OldText);
-    fs::create_symlink("o.c", dir.File("link.c"));
     fs::create_hard_link(dir.File("o.c"), dir.File("hard.c"));
-    const std::vector<std::vector<std::string>> cases = {
-        {"-o", "./o.c", "--header", "o.c"},   {"-o", "o.c", "--header", "link.c"},
-        {"-o", "hard.c", "--header", "o.c"},  {"-o", "new.c", "--header", "./new.c"},
+    std::vector<std::vector<std::string>> cases = {
+        {"-o", "./o.c", "--header", "o.c"},
+        {"-o", "hard.c", "--header", "o.c"},
+        {"-o", "new.c", "--header", "./new.c"},
     };
+#ifdef _WIN32
+    cases.push_back({"-o", "new.c", "--header", ".\\new.c"});
+#else // making a symlink takes a privilege on Windows
+    fs::create_symlink("o.c", dir.File("link.c"));
+    cases.push_back({"-o", "o.c", "--header", "link.c"});
+#endif
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
         std::vector<std::string> full = args;
@@ -216,7 +242,5 @@ TEST(CliSave, HeaderNamingTheOutputAnotherWayIsRefused)
         EXPECT_FALSE(dir.Exists("new.c"));
     }
 }
-
-#endif
 
 } // namespace

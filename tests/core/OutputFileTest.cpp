@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "OutputFile.h"
+#include "SkipOnWindows.h"
 #include "TempDir.h"
+#include "platform/Platform.h"
 
 #ifndef _WIN32
 #include <csignal>
@@ -117,8 +119,12 @@ TSnapshot Snapshot(const std::string& path)
     return s;
 }
 
+#endif
+
 TEST(SaveOutputs, EveryTargetUnderEveryFault)
 {
+    SKIP_ON_WINDOWS("symlinks, FIFOs, /dev/null, POSIX modes and a file size limit (rlimit)");
+#ifndef _WIN32
     for (const TTargetCase& target : TargetCases) {
         for (const TFault fault : {TFault::None, TFault::FullDisk, TFault::Cancel}) {
             SCOPED_TRACE(std::string(target.Name) + ", fault " + std::to_string(static_cast<int>(fault)));
@@ -209,11 +215,14 @@ TEST(SaveOutputs, EveryTargetUnderEveryFault)
                 ::chmod(folder.c_str(), 0755);
         }
     }
+#endif
 }
 
 // A write error names the file as the user gave it and the system's reason.
 TEST(SaveOutputs, WriteErrorNamesTheFileAndTheReason)
 {
+    SKIP_ON_WINDOWS("no file size limit (rlimit)");
+#ifndef _WIN32
     TempDir dir;
     const std::string path = dir.File("out.c");
     TFileSizeLimit limit(100);
@@ -223,21 +232,30 @@ TEST(SaveOutputs, WriteErrorNamesTheFileAndTheReason)
     } catch (const EWriteError& e) {
         EXPECT_EQ(e.Detail(), path + ": File too large");
     }
+#endif
 }
 
 TEST(SaveOutputs, NewFileGetsTheUmaskedDefaultMode)
 {
+    SKIP_ON_WINDOWS("no POSIX modes");
+#ifndef _WIN32
     TempDir dir;
     const mode_t old = ::umask(022);
     SaveOutputs({Job(dir.File("out.c"))}, {});
     ::umask(old);
     EXPECT_EQ(Snapshot(dir.File("out.c")).Mode & 07777, 0644u);
+#endif
 }
 
 // The header and the array land together or not at all.
 TEST(SaveOutputs, APairIsReplacedWholeOrNotAtAll)
 {
-    for (const TFault fault : {TFault::FullDisk, TFault::Cancel}) {
+#ifdef _WIN32
+    const TFault faults[] = {TFault::Cancel}; // no file size limit to stand for a full disk
+#else
+    const TFault faults[] = {TFault::FullDisk, TFault::Cancel};
+#endif
+    for (const TFault fault : faults) {
         for (const bool firstFails : {true, false}) {
             SCOPED_TRACE(std::to_string(static_cast<int>(fault)) + (firstFails ? " first" : " second"));
             TempDir dir;
@@ -249,11 +267,15 @@ TEST(SaveOutputs, APairIsReplacedWholeOrNotAtAll)
                                                 firstFails ? NewText : small),
                                             Job(dir.File("x.c"), firstFails ? TFault::None : fault,
                                                 firstFails ? small : NewText)};
+#ifndef _WIN32
             std::optional<TFileSizeLimit> limit;
             if (fault == TFault::FullDisk)
                 limit.emplace(NewText.size() / 2);
+#endif
             EXPECT_THROW(SaveOutputs(jobs, {}), EStreamError);
+#ifndef _WIN32
             limit.reset();
+#endif
             EXPECT_EQ(TempDir::Read(dir.File("x.h")), OldText);
             EXPECT_EQ(TempDir::Read(dir.File("x.c")), OldText);
             EXPECT_TRUE(Leftovers(dir.File("")).empty());
@@ -269,16 +291,17 @@ TEST(SaveOutputs, KeepsAnUnchangedFileAndItsTime)
     TOutputJob job = Job(path);
     job.KeepIfUnchanged = true;
     SaveOutputs({job}, {});
-    const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    // Whole seconds: mingw's library reads file times no finer.
+    const fs::file_time_type stamp =
+        std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(1));
     fs::last_write_time(path, stamp);
-    struct stat before {};
-    ::stat(path.c_str(), &before);
+    Platform::TFileInfo before, after;
+    ASSERT_TRUE(Platform::InfoOfPath(path, before));
 
     SaveOutputs({job}, {});
-    struct stat after {};
-    ::stat(path.c_str(), &after);
+    ASSERT_TRUE(Platform::InfoOfPath(path, after));
     EXPECT_EQ(fs::last_write_time(path), stamp);
-    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_TRUE(Platform::SameFile(after, before));
 
     TOutputJob changed = Job(path, TFault::None, NewText + "more");
     changed.KeepIfUnchanged = true;
@@ -309,10 +332,12 @@ TEST(NameSameFile, SpellingsLinksAndFilesNotYetThere)
 {
     TempDir dir;
     TempDir::Write(dir.File("o.c"), OldText);
-    fs::create_symlink("o.c", dir.File("link.c"));
     fs::create_hard_link(dir.File("o.c"), dir.File("hard.c"));
     fs::create_directory(dir.File("sub"));
+#ifndef _WIN32 // making a symlink takes a privilege there
+    fs::create_symlink("o.c", dir.File("link.c"));
     fs::create_symlink("../new.c", dir.File("sub/later.c"));
+#endif
     struct TCase {
         std::string A, B;
         bool Same;
@@ -320,17 +345,20 @@ TEST(NameSameFile, SpellingsLinksAndFilesNotYetThere)
     const TCase cases[] = {
         {dir.File("o.c"), dir.File("./o.c"), true},
         {dir.File("o.c"), dir.File("sub/../o.c"), true},
-        {dir.File("o.c"), dir.File("link.c"), true},
         {dir.File("o.c"), dir.File("hard.c"), true},
         {dir.File("new.c"), dir.File("./new.c"), true},
+#ifdef _WIN32
+        {dir.File("o.c"), dir.File("sub\\..\\o.c"), true},
+        {dir.File("new.c"), dir.File("sub\\..\\new.c"), true},
+#else
+        {dir.File("o.c"), dir.File("link.c"), true},
         {dir.File("new.c"), dir.File("sub/later.c"), true}, // a link to where it will be
+#endif
         {dir.File("o.c"), dir.File("new.c"), false},
         {dir.File("o.c"), dir.File("sub/o.c"), false},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(NameSameFile(c.A, c.B), c.Same) << c.A << " / " << c.B;
 }
-
-#endif
 
 } // namespace
