@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <unistd.h>
@@ -32,15 +33,24 @@ struct THeldMessage {
     QString Text;
 };
 
-// The guard's state; a message handler is a plain function.
+// The guard's state; a message handler is a plain function. Qt's threads
+// may send messages while its start-up runs.
 struct TGuardState {
     TEnvironment Env;
     std::vector<THeldMessage> Held;
 };
+std::mutex GuardMutex;
 std::unique_ptr<TGuardState> Guard;
 
 void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
+    std::unique_lock lock(GuardMutex);
+    if (!Guard) {
+        // The guard went while this message was on its way.
+        lock.unlock();
+        qt_message_output(type, context, text);
+        return;
+    }
     if (type != QtFatalMsg) {
         Guard->Held.push_back({type, context.file, context.line, context.function, context.category, text});
         return;
@@ -81,15 +91,24 @@ std::string PlatformFailureMessage(const TEnvironment& env)
 
 TPlatformStartGuard::TPlatformStartGuard(TEnvironment env)
 {
-    Guard = std::make_unique<TGuardState>(TGuardState{std::move(env), {}});
+    {
+        const std::lock_guard lock(GuardMutex);
+        Guard = std::make_unique<TGuardState>(TGuardState{std::move(env), {}});
+    }
     Previous = qInstallMessageHandler(HoldOrFail);
 }
 
 TPlatformStartGuard::~TPlatformStartGuard()
 {
     qInstallMessageHandler(Previous);
-    for (const THeldMessage& held : Guard->Held)
-        qt_message_output(held.Type, QMessageLogContext(held.File, held.Line, held.Function, held.Category),
-                          held.Text);
-    Guard.reset();
+    std::vector<THeldMessage> held;
+    {
+        const std::lock_guard lock(GuardMutex);
+        held = std::move(Guard->Held);
+        Guard.reset();
+    }
+    for (const THeldMessage& message : held)
+        qt_message_output(message.Type,
+                          QMessageLogContext(message.File, message.Line, message.Function, message.Category),
+                          message.Text);
 }
