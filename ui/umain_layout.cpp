@@ -23,6 +23,7 @@
 
 #include "Accessibility.h"
 #include "AppInfo.h"
+#include "FocusFrame.h"
 #include "umain.h"
 
 namespace {
@@ -314,6 +315,7 @@ void TForm1::CreateComponents()
     log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Tab moves on from the log instead of typing a tab into it.
     log->setTabChangesFocus(true);
+    FocusFrame::Install(log);
     sd_savearray->setDefaultSuffix(QStringLiteral("c"));
 
     // What screen readers say of each control: the caption a sighted user
