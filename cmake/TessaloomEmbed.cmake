@@ -67,7 +67,8 @@ function(tessaloom_embed target input)
   _tessaloom_embed_check_number(LINE_LENGTH 128)
   _tessaloom_embed_check_number(PAD_FILE 16)
 
-  # The form.
+  # The form: the string literal wherever the compiler and the type allow it,
+  # as it compiles many times faster; else the value list.
   set(type "unsigned char")
   if(DEFINED arg_TYPE)
     set(type "${arg_TYPE}")

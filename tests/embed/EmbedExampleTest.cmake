@@ -37,22 +37,26 @@ function(expected_report file out)
   set(${out} "C:   ${size} bytes, FNV-1a ${pad}${hash}\nC++: ${size} bytes, FNV-1a ${pad}${hash}\n" PARENT_SCOPE)
 endfunction()
 
+# Stops the test when `output` lacks `text` though `wanted`, saying `missing`,
+# or holds it though not `wanted`, saying `present`.
+function(expect_in output text wanted missing present)
+  string(FIND "${output}" "${text}" at)
+  if(wanted AND at EQUAL -1)
+    message(FATAL_ERROR "${missing}:\n${output}")
+  elseif(NOT wanted AND NOT at EQUAL -1)
+    message(FATAL_ERROR "${present}:\n${output}")
+  endif()
+endfunction()
+
 # Builds in `build_dir` and checks whether the data was converted again and
 # whether the files that include its header were compiled again.
 function(build build_dir converts recompiles)
   run(output ${CMAKE_COMMAND} --build ${build_dir})
-  string(FIND "${output}" "Embedding data/message.txt as message_txt" at)
-  if(converts AND at EQUAL -1)
-    message(FATAL_ERROR "the changed data was not converted:\n${output}")
-  elseif(NOT converts AND NOT at EQUAL -1)
-    message(FATAL_ERROR "the unchanged data was converted again:\n${output}")
-  endif()
-  string(FIND "${output}" "reader.cpp.o" at)
-  if(recompiles AND at EQUAL -1)
-    message(FATAL_ERROR "the header changed but reader.cpp was not compiled again:\n${output}")
-  elseif(NOT recompiles AND NOT at EQUAL -1)
-    message(FATAL_ERROR "the header's text did not change, yet reader.cpp was compiled again:\n${output}")
-  endif()
+  expect_in("${output}" "Embedding data/message.txt as message_txt" ${converts}
+            "the changed data was not converted" "the unchanged data was converted again")
+  expect_in("${output}" "reader.cpp.o" ${recompiles}
+            "the header changed but reader.cpp was not compiled again"
+            "the header's text did not change, yet reader.cpp was compiled again")
 endfunction()
 
 function(check_program program)
@@ -74,33 +78,46 @@ foreach(file TessaloomConfig.cmake TessaloomConfigVersion.cmake)
   endif()
 endforeach()
 
-run(ignored ${CMAKE_COMMAND} -S ${example} -B ${WORK_DIR}/installed ${compilers}
-    -DCMAKE_PREFIX_PATH=${prefix})
-build(${WORK_DIR}/installed TRUE TRUE)
-check_program(${WORK_DIR}/installed/embed_example)
-build(${WORK_DIR}/installed FALSE FALSE)
+# Builds the example in `build_dir` against the installed package, with the
+# generator and compilers given after it, and rebuilds it after each change
+# of its data.
+function(check_rebuilds build_dir)
+  file(COPY_FILE ${SOURCE_DIR}/examples/embed/data/message.txt ${data})
+  run(ignored ${CMAKE_COMMAND} -S ${example} -B ${build_dir} ${ARGN} -DCMAKE_PREFIX_PATH=${prefix})
+  build(${build_dir} TRUE TRUE)
+  check_program(${build_dir}/embed_example)
+  build(${build_dir} FALSE FALSE)
 
-# Other bytes of the same size: converted again, but the header keeps its
-# text and its time, so its includers are not compiled again.
-set(header ${WORK_DIR}/installed/tessaloom/message_txt.h)
-file(READ ${header} header_before)
-file(TIMESTAMP ${header} time_before "%Y-%m-%dT%H:%M:%S.%f")
-file(SIZE ${data} size)
-string(REPEAT "Same size, other bytes. " 10 text)
-string(SUBSTRING "${text}" 0 ${size} text)
-file(WRITE ${data} "${text}")
-build(${WORK_DIR}/installed TRUE FALSE)
-file(READ ${header} header_after)
-file(TIMESTAMP ${header} time_after "%Y-%m-%dT%H:%M:%S.%f")
-if(NOT header_after STREQUAL header_before OR NOT time_after STREQUAL time_before)
-  message(FATAL_ERROR "the header was replaced (${time_before}, now ${time_after}):\n${header_after}")
+  # Other bytes of the same size: converted again, but the header keeps its
+  # text and its time, so its includers are not compiled again.
+  set(header ${build_dir}/tessaloom/message_txt.h)
+  file(READ ${header} header_before)
+  file(TIMESTAMP ${header} time_before "%Y-%m-%dT%H:%M:%S.%f")
+  file(SIZE ${data} size)
+  string(REPEAT "Same size, other bytes. " 10 text)
+  string(SUBSTRING "${text}" 0 ${size} text)
+  file(WRITE ${data} "${text}")
+  build(${build_dir} TRUE FALSE)
+  file(READ ${header} header_after)
+  file(TIMESTAMP ${header} time_after "%Y-%m-%dT%H:%M:%S.%f")
+  if(NOT header_after STREQUAL header_before OR NOT time_after STREQUAL time_before)
+    message(FATAL_ERROR "the header was replaced (${time_before}, now ${time_after}):\n${header_after}")
+  endif()
+  check_program(${build_dir}/embed_example)
+
+  string(ASCII 1 2 127 control)
+  file(WRITE ${data} "Changed: ${control} and a longer line than before, to change the size too.\n")
+  build(${build_dir} TRUE TRUE)
+  check_program(${build_dir}/embed_example)
+endfunction()
+check_rebuilds(${WORK_DIR}/installed ${compilers})
+# Make, unlike Ninja, cannot see that a rule left one of its outputs alone:
+# the header must be kept out of the rule's outputs for it.
+find_program(make NAMES gmake make)
+if(make AND NOT GENERATOR STREQUAL "Unix Makefiles")
+  check_rebuilds(${WORK_DIR}/installed-make -G "Unix Makefiles" -DCMAKE_MAKE_PROGRAM=${make}
+                 -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
 endif()
-check_program(${WORK_DIR}/installed/embed_example)
-
-string(ASCII 1 2 127 control)
-file(WRITE ${data} "Changed: ${control} and a longer line than before, to change the size too.\n")
-build(${WORK_DIR}/installed TRUE TRUE)
-check_program(${WORK_DIR}/installed/embed_example)
 
 # Mistakes that would otherwise surface late, as a puzzling build failure or
 # in CMake's own words, stop the configuration with a message naming them.
