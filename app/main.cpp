@@ -1,14 +1,61 @@
-// Tessaloom: starts the application and runs the main window until it is
-// closed.
+// Tessaloom: reads the arguments, starts the application and runs the main
+// window until it is closed.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 
+#include "AppCommandLine.h"
 #include "AppInfo.h"
+#include "DisplayCheck.h"
 #include "umain.h"
+
+namespace {
+
+constexpr int ExitNoWindow = 1;
+constexpr int ExitUsage = 2;
+
+const char* Environment(const char* name)
+{
+    return std::getenv(name);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    TAppCommandLine line;
+    try {
+        line = ParseAppCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const EAppUsageError& e) {
+        std::fprintf(stderr, "tessaloom: %s (see 'tessaloom --help')\n", e.what());
+        return ExitUsage;
+    }
+    if (line.Action != TAppAction::Open) {
+        const std::string text = line.Action == TAppAction::Help ? AppUsageText() : AppVersionText();
+        std::fputs(text.c_str(), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? EXIT_SUCCESS : EXIT_FAILURE;
+    }
+
+    if (const std::string missing = MissingDisplayMessage(Environment); !missing.empty()) {
+        std::fprintf(stderr, "tessaloom: %s\n", missing.c_str());
+        return ExitNoWindow;
+    }
+
+    // The arguments are ours alone: Qt sees none, so a FILE named like one
+    // of Qt's options is still a file.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    auto guard = std::make_unique<TPlatformStartGuard>(Environment);
+    QApplication app(qtArgc, qtArgv);
+    guard.reset();
+
     QApplication::setApplicationName(AppInfo::Title);
     QApplication::setApplicationDisplayName(AppInfo::Title);
     QApplication::setApplicationVersion(QStringLiteral(TESSALOOM_VERSION));
@@ -17,5 +64,7 @@ int main(int argc, char* argv[])
 
     TForm1 Form1;
     Form1.show();
+    if (!line.File.empty())
+        Form1.LoadFileLater(QFileInfo(QFile::decodeName(line.File.c_str())).absoluteFilePath());
     return app.exec();
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CArrayWriter.h"
-#include "CHeaderWriter.h"
+#include "format/HeaderWriter.h"
 #include "CommandLine.h"
 #include "OutputFile.h"
 #include "Usage.h"

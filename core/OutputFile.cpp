@@ -182,16 +182,20 @@ private:
     {
         const std::string stem = FolderOf(target_) + "." + NameOf(target_) + ".tessaloom-";
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = stem + RandomSuffix();
-            const int fd = Platform::CreateExclusive(name, old ? 0600 : 0666);
+            // Registered before it exists, so an interrupt at any moment
+            // after the create finds it.
+            temporary_ = stem + RandomSuffix();
+            Platform::RemoveOnInterrupt(temporary_.c_str());
+            const int fd = Platform::CreateExclusive(temporary_, old ? 0600 : 0666);
             if (fd >= 0) {
-                temporary_ = std::move(name);
-                Platform::RemoveOnInterrupt(temporary_.c_str());
                 if (old)
                     Platform::CopyOwnerAndMode(fd, *old);
                 return fd;
             }
-            if (Platform::LastFailure() != Platform::TFailure::Exists)
+            const Platform::TFailure failure = Platform::LastFailure();
+            Platform::KeepOnInterrupt(temporary_.c_str());
+            temporary_.clear();
+            if (failure != Platform::TFailure::Exists)
                 return -1;
         }
         return -1;

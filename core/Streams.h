@@ -12,6 +12,7 @@
 #include "MemoryBlock.h"
 #include "Progress.h"
 #include "StreamErrors.h"
+#include "format/Sink.h"
 
 // A block of memory holding the bytes of one file, with a read position.
 // Content is limited to a signed 32-bit length (2^31 - 1 bytes).
@@ -86,9 +87,9 @@ private:
 // and handed to the system in large blocks. Any write that fails, also while
 // the buffer is flushed by Close, throws EWriteError, whose detail names the
 // file and the system's reason; after such a failure the handle is closed.
-class TFileStream {
+class TFileStream : public TOutputSink {
 public:
-    static constexpr size_t BufferSize = 256 * 1024;
+    static constexpr size_t BufferSize = MaxReserve;
 
     // Creates the file, or truncates it to length 0. Throws EFCreateError
     // with `path` as passed when that is not possible.
@@ -118,11 +119,11 @@ public:
 
     // Closes the file; a flush that fails here is not reported. Call Close
     // to learn whether everything reached the file.
-    virtual ~TFileStream();
+    ~TFileStream() override;
 
     // Writes exactly `count` bytes. Throws EWriteError once the stream is
     // closed.
-    void WriteBuffer(const void* data, size_t count)
+    void WriteBuffer(const void* data, size_t count) override
     {
         if (fd_ < 0)
             throw EWriteError();
@@ -137,7 +138,7 @@ public:
     // Room for at least `count` bytes (count <= BufferSize) at the end of the
     // buffer: write into the returned memory, then Commit what was used. For
     // hot loops that fill the buffer directly.
-    char* Reserve(size_t count)
+    char* Reserve(size_t count) override
     {
         if (fd_ < 0)
             throw EWriteError();
@@ -145,7 +146,7 @@ public:
             Flush();
         return buffer_.get() + used_;
     }
-    void Commit(size_t count) noexcept { used_ += count; }
+    void Commit(size_t count) noexcept override { used_ += count; }
 
     // Hands everything buffered to the system.
     void Flush();

@@ -22,5 +22,5 @@ public:
 
     // Writes the characters of `text` up to, not including, the first NUL
     // character or the end of the string. Nothing else is written.
-    void WriteString(const std::string& text);
+    using TFileStream::WriteString;
 };

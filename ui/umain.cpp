@@ -246,6 +246,11 @@ void TForm1::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     // The load runs once the drop has been answered, so the program the
     // file came from is not kept waiting for it.
+    LoadFileLater(path);
+}
+
+void TForm1::LoadFileLater(const QString& path)
+{
     QMetaObject::invokeMethod(
         this, [this, path] { RunCommand(this, [this, &path] { LoadRawFile(path); }); },
         Qt::QueuedConnection);

@@ -40,6 +40,11 @@ public:
     // The bytes loaded last; empty before the first successful load.
     const TkelMemoryStream& Source() const { return *SourceBuffer; }
 
+    // Loads `path` as the load command does, once the event loop runs: a
+    // file dropped onto the window, or named when the program starts. A
+    // failure shows the error box.
+    void LoadFileLater(const QString& path);
+
     // The factor by which the design's places and the window have grown to
     // fit the captions in the font in use; 1 for a font of the design's
     // width or narrower.

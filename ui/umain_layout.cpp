@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +21,9 @@
 #include <QSpinBox>
 #include <QStyle>
 
+#include "Accessibility.h"
 #include "AppInfo.h"
+#include "FocusFrame.h"
 #include "umain.h"
 
 namespace {
@@ -227,6 +230,7 @@ QRect ScaledRect(QRect design, double scale)
 
 void TForm1::CreateComponents()
 {
+    Accessibility::InstallFactory();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(AppInfo::Title);
     move(213, 176);
@@ -311,7 +315,31 @@ void TForm1::CreateComponents()
     log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Tab moves on from the log instead of typing a tab into it.
     log->setTabChangesFocus(true);
+    FocusFrame::Install(log);
     sd_savearray->setDefaultSuffix(QStringLiteral("c"));
+
+    // What screen readers say of each control: the caption a sighted user
+    // reads beside it, never the group box's title or the control's value.
+    // A label names the field it is the buddy of; Qt on Linux names a combo
+    // box by its text whatever it is told, and reports the label beside it.
+    // The boundary box sits between two labels, so it is named by both. The
+    // edit parts inside the spin boxes and the type box carry the same name.
+    Label2->setBuddy(udLineLength);
+    Label4->setBuddy(udPadLength);
+    Label1->setBuddy(edName);
+    additional->setBuddy(cbDataType);
+    udPadFileLength->setAccessibleName(Label6->text() + QLatin1Char(' ') + Label7->text());
+    edLineLength->setAccessibleName(Label2->text());
+    edPadLength->setAccessibleName(Label4->text());
+    edPadFileLength->setAccessibleName(udPadFileLength->accessibleName());
+    cbDataType->lineEdit()->setAccessibleName(additional->text());
+    cbDataType->view()->setAccessibleName(additional->text());
+    // Each radio group says what it chooses: the line-break buttons by their
+    // description, the padding buttons by their panel, which screen readers
+    // see as a group of that name.
+    for (QRadioButton* button : {rbSplitLines1, rbSplitLines2, rbSplitLines3})
+        button->setAccessibleDescription(QStringLiteral("line ending"));
+    Panel1->setAccessibleName(QStringLiteral("padding character"));
 
     // The design's places are for a font of MS Sans Serif's width. A wider
     // font would cut the captions, so the whole design grows by one factor,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "CHeaderWriter.h"
+#include "format/HeaderWriter.h"
+#include "kelStreams.h"
 #include "TempDir.h"
 
 namespace {

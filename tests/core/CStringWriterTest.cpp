@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "CStringWriter.h"
+#include "CArrayWriter.h"
 #include "TempDir.h"
 
 namespace {

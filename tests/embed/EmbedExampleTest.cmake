@@ -37,15 +37,26 @@ function(expected_report file out)
   set(${out} "C:   ${size} bytes, FNV-1a ${pad}${hash}\nC++: ${size} bytes, FNV-1a ${pad}${hash}\n" PARENT_SCOPE)
 endfunction()
 
-# Builds in `build_dir` and checks whether the data was converted again.
-function(build build_dir converts)
-  run(output ${CMAKE_COMMAND} --build ${build_dir})
-  string(FIND "${output}" "Embedding data/message.txt as message_txt" at)
-  if(converts AND at EQUAL -1)
-    message(FATAL_ERROR "the changed data was not converted:\n${output}")
-  elseif(NOT converts AND NOT at EQUAL -1)
-    message(FATAL_ERROR "the unchanged data was converted again:\n${output}")
+# Stops the test when `output` lacks `text` though `wanted`, saying `missing`,
+# or holds it though not `wanted`, saying `present`.
+function(expect_in output text wanted missing present)
+  string(FIND "${output}" "${text}" at)
+  if(wanted AND at EQUAL -1)
+    message(FATAL_ERROR "${missing}:\n${output}")
+  elseif(NOT wanted AND NOT at EQUAL -1)
+    message(FATAL_ERROR "${present}:\n${output}")
   endif()
+endfunction()
+
+# Builds in `build_dir` and checks whether the data was converted again and
+# whether the files that include its header were compiled again.
+function(build build_dir converts recompiles)
+  run(output ${CMAKE_COMMAND} --build ${build_dir})
+  expect_in("${output}" "Embedding data/message.txt as message_txt" ${converts}
+            "the changed data was not converted" "the unchanged data was converted again")
+  expect_in("${output}" "reader.cpp.o" ${recompiles}
+            "the header changed but reader.cpp was not compiled again"
+            "the header's text did not change, yet reader.cpp was compiled again")
 endfunction()
 
 function(check_program program)
@@ -67,51 +78,122 @@ foreach(file TessaloomConfig.cmake TessaloomConfigVersion.cmake)
   endif()
 endforeach()
 
-run(ignored ${CMAKE_COMMAND} -S ${example} -B ${WORK_DIR}/installed ${compilers}
-    -DCMAKE_PREFIX_PATH=${prefix})
-build(${WORK_DIR}/installed TRUE)
-check_program(${WORK_DIR}/installed/embed_example)
-build(${WORK_DIR}/installed FALSE)
-string(ASCII 1 2 127 control)
-file(WRITE ${data} "Changed: ${control} and a longer line than before, to change the size too.\n")
-build(${WORK_DIR}/installed TRUE)
-check_program(${WORK_DIR}/installed/embed_example)
+# Builds the example in `build_dir` against the installed package, with the
+# generator and compilers given after it, and rebuilds it after each change
+# of its data.
+function(check_rebuilds build_dir)
+  file(COPY_FILE ${SOURCE_DIR}/examples/embed/data/message.txt ${data})
+  run(ignored ${CMAKE_COMMAND} -S ${example} -B ${build_dir} ${ARGN} -DCMAKE_PREFIX_PATH=${prefix})
+  build(${build_dir} TRUE TRUE)
+  check_program(${build_dir}/embed_example)
+  build(${build_dir} FALSE FALSE)
 
-# Mistakes that would otherwise surface as a puzzling build failure stop the
-# configuration with a message.
-function(expect_configure_error name languages call message)
+  # Other bytes of the same size: converted again, but the header keeps its
+  # text and its time, so its includers are not compiled again.
+  set(header ${build_dir}/tessaloom/message_txt.h)
+  file(READ ${header} header_before)
+  file(TIMESTAMP ${header} time_before "%Y-%m-%dT%H:%M:%S.%f")
+  file(SIZE ${data} size)
+  string(REPEAT "Same size, other bytes. " 10 text)
+  string(SUBSTRING "${text}" 0 ${size} text)
+  file(WRITE ${data} "${text}")
+  build(${build_dir} TRUE FALSE)
+  file(READ ${header} header_after)
+  file(TIMESTAMP ${header} time_after "%Y-%m-%dT%H:%M:%S.%f")
+  if(NOT header_after STREQUAL header_before OR NOT time_after STREQUAL time_before)
+    message(FATAL_ERROR "the header was replaced (${time_before}, now ${time_after}):\n${header_after}")
+  endif()
+  check_program(${build_dir}/embed_example)
+
+  string(ASCII 1 2 127 control)
+  file(WRITE ${data} "Changed: ${control} and a longer line than before, to change the size too.\n")
+  build(${build_dir} TRUE TRUE)
+  check_program(${build_dir}/embed_example)
+endfunction()
+check_rebuilds(${WORK_DIR}/installed ${compilers})
+# Make, unlike Ninja, cannot see that a rule left one of its outputs alone:
+# the header must be kept out of the rule's outputs for it.
+find_program(make NAMES gmake make)
+if(make AND NOT GENERATOR STREQUAL "Unix Makefiles")
+  check_rebuilds(${WORK_DIR}/installed-make -G "Unix Makefiles" -DCMAKE_MAKE_PROGRAM=${make}
+                 -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
+endif()
+
+# Mistakes that would otherwise surface late, as a puzzling build failure or
+# in CMake's own words, stop the configuration with a message naming them.
+set(app "add_executable(app \"${example}/reader.cpp\")")
+function(expect_configure_error name languages body message)
   set(dir ${WORK_DIR}/${name})
   file(WRITE ${dir}/CMakeLists.txt "
 cmake_minimum_required(VERSION 3.25)
 project(${name} LANGUAGES ${languages})
 find_package(Tessaloom 1 REQUIRED)
-add_executable(app \"${example}/reader.cpp\")
-${call}
+${body}
 ")
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${dir} -B ${dir}/build ${compilers} -DCMAKE_PREFIX_PATH=${prefix}
                   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  string(FIND "${output}" "${message}" at)
+  string(REGEX REPLACE "[ \n]+" " " flat "${output}") # CMake wraps long messages
+  string(FIND "${flat}" "${message}" at)
   if(status EQUAL 0 OR at EQUAL -1)
     message(FATAL_ERROR "${name}: expected the message '${message}', got (${status}):\n${output}")
   endif()
 endfunction()
-expect_configure_error(without_c CXX "tessaloom_embed(app \"${data}\")" "the generated array is C")
-expect_configure_error(bad_name "C CXX" "tessaloom_embed(app \"${data}\" NAME 1st)"
+expect_configure_error(without_c CXX "${app}\ntessaloom_embed(app \"${data}\")" "the generated array is C")
+expect_configure_error(bad_name "C CXX" "${app}\ntessaloom_embed(app \"${data}\" NAME 1st)"
                        "NAME '1st' is not a C identifier")
+expect_configure_error(before_target "C CXX" "tessaloom_embed(app \"${data}\")\n${app}"
+                       "call tessaloom_embed() after add_executable()/add_library() of app")
+expect_configure_error(missing_input "C CXX" "${app}\ntessaloom_embed(app data/nots.txt)"
+                       "the input 'data/nots.txt' does not exist")
+expect_configure_error(directory_input "C CXX" "${app}\ntessaloom_embed(app \"${example}/data\")"
+                       "is a directory")
+foreach(case "LINE_LENGTH;500;128" "LINE_LENGTH;0;128" "PAD_FILE;17;16" "PAD_FILE;4x;16")
+  list(GET case 0 keyword)
+  list(GET case 1 value)
+  list(GET case 2 max)
+  expect_configure_error(range_${keyword}_${value} "C CXX" "${app}\ntessaloom_embed(app \"${data}\" ${keyword} ${value})"
+                         "${keyword} needs a whole number from 1 to ${max}, not ${keyword} '${value}'")
+endforeach()
+expect_configure_error(string_hex "C CXX" "${app}\ntessaloom_embed(app \"${data}\" STRING HEX)"
+                       "STRING cannot be used with HEX")
+expect_configure_error(string_int "C CXX" "${app}\ntessaloom_embed(app \"${data}\" STRING TYPE int)"
+                       "STRING needs a character TYPE (char, signed char, unsigned char, uint8_t or int8_t), not TYPE 'int'")
+expect_configure_error(array_string "C CXX" "${app}\ntessaloom_embed(app \"${data}\" ARRAY STRING)"
+                       "ARRAY and STRING ask for different forms")
+expect_configure_error(same_file_twice "C CXX"
+                       "${app}\ntessaloom_embed(app \"${data}\")\ntessaloom_embed(app \"${data}\" ARRAY)"
+                       "NAME 'message_txt', made from the input's file name, is already used")
+expect_configure_error(same_name_twice "C CXX"
+                       "${app}\nadd_executable(other \"${example}/reader.cpp\")
+tessaloom_embed(app \"${data}\" NAME blob)\ntessaloom_embed(other \"${example}/main.c\" NAME blob)"
+                       "NAME 'blob' is already used")
 
 # Tessaloom as a subdirectory, without Qt: the CLI is built here. A second
-# library embeds the same data with every option, to be compared with what
-# the installed tool writes for the same options.
+# library embeds the same data in every form and with every option, to be
+# compared with what the installed tool writes for the options listed with
+# each; one input is made by a rule given after the call.
 file(WRITE ${WORK_DIR}/in-tree/CMakeLists.txt "
 cmake_minimum_required(VERSION 3.25)
 project(InTree LANGUAGES C CXX)
 add_subdirectory(\"${SOURCE_DIR}\" tessaloom-build)
 add_subdirectory(\"${example}\" example)
 add_library(options STATIC)
-tessaloom_embed(options \"${data}\" NAME every TYPE \"signed char\" CONST ALIGN
+tessaloom_embed(options \"${data}\" NAME plain)
+tessaloom_embed(options \"${data}\" NAME array ARRAY)
+tessaloom_embed(options \"${data}\" NAME every TYPE \" signed   char\" CONST ALIGN
                 LINE_LENGTH 5 PAD_FILE 16 OUTPUT_DIR generated)
 tessaloom_embed(options \"${data}\" NAME hex HEX)
+tessaloom_embed(options \"${data}\" NAME wide TYPE int)
 tessaloom_embed(options \"${data}\" NAME text STRING CONST LINE_LENGTH 7)
+function(embed_for_msvc)
+  set(CMAKE_C_COMPILER_ID MSVC)
+  tessaloom_embed(options \"${data}\" NAME msvc)
+endfunction()
+embed_for_msvc()
+tessaloom_embed(options \"\${CMAKE_CURRENT_BINARY_DIR}/made.bin\" NAME made)
+add_custom_command(OUTPUT made.bin
+  COMMAND \${CMAKE_COMMAND} -E copy \"${data}\" made.bin
+  DEPENDS \"${data}\")
 ")
 run(ignored ${CMAKE_COMMAND} -S ${WORK_DIR}/in-tree -B ${WORK_DIR}/in-tree/build ${compilers}
     -DTESSALOOM_GUI=OFF)
@@ -119,21 +201,27 @@ file(STRINGS ${WORK_DIR}/in-tree/build/CMakeCache.txt cache REGEX "^(Qt6_DIR|GTe
 if(cache)
   message(FATAL_ERROR "a subproject without the GUI looked for what it does not need: ${cache}")
 endif()
-build(${WORK_DIR}/in-tree/build TRUE)
+build(${WORK_DIR}/in-tree/build TRUE TRUE)
 check_program(${WORK_DIR}/in-tree/build/example/embed_example)
 
-set(tool ${prefix}/bin/tessaloom-cli)
-run(ignored ${tool} "--type=signed char" --const --align --line-length=5 --pad-file=16 --eol=lf
-    --name=every -o ${WORK_DIR}/every.c --header ${WORK_DIR}/every.h ${data})
-run(ignored ${tool} --hex --eol=lf --name=hex -o ${WORK_DIR}/hex.c --header ${WORK_DIR}/hex.h ${data})
-run(ignored ${tool} --string --const --line-length=7 --eol=lf --name=text -o ${WORK_DIR}/text.c
-    --header ${WORK_DIR}/text.h ${data})
-foreach(generated generated/every.c generated/every.h tessaloom/hex.c tessaloom/hex.h
-                  tessaloom/text.c tessaloom/text.h)
-  cmake_path(GET generated FILENAME name)
-  file(READ ${WORK_DIR}/in-tree/build/${generated} got)
-  file(READ ${WORK_DIR}/${name} want)
-  if(NOT got STREQUAL want)
-    message(FATAL_ERROR "${generated} differs from what tessaloom-cli writes for the same options")
-  endif()
-endforeach()
+# Compares <folder>/<name>.c and .h of the in-tree build with what the
+# installed tool writes with the given options.
+function(expect_same_as_tool folder name)
+  run(ignored ${prefix}/bin/tessaloom-cli ${ARGN} --eol=lf --name=${name} -o ${WORK_DIR}/${name}.c
+      --header ${WORK_DIR}/${name}.h ${data})
+  foreach(extension c h)
+    file(READ ${WORK_DIR}/in-tree/build/${folder}/${name}.${extension} got)
+    file(READ ${WORK_DIR}/${name}.${extension} want)
+    if(NOT got STREQUAL want)
+      message(FATAL_ERROR "${folder}/${name}.${extension} differs from what tessaloom-cli writes with ${ARGN}:\n${got}")
+    endif()
+  endforeach()
+endfunction()
+expect_same_as_tool(tessaloom plain --string --line-length=128)
+expect_same_as_tool(tessaloom array)
+expect_same_as_tool(generated every --string "--type= signed   char" --const --align --line-length=5 --pad-file=16)
+expect_same_as_tool(tessaloom hex --hex)
+expect_same_as_tool(tessaloom wide --type=int)
+expect_same_as_tool(tessaloom text --string --const --line-length=7)
+expect_same_as_tool(tessaloom msvc)
+expect_same_as_tool(tessaloom made --string --line-length=128)

@@ -1,7 +1,8 @@
 // The manual page, the --help text and the bash completion of tessaloom-cli
 // against the option table the program parses: a new option cannot be
 // missing from any of them, and none of them may offer an option that does
-// not exist.
+// not exist. The manual page's exit status list against the usage errors
+// the parser gives.
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -183,6 +184,150 @@ TEST(OptionDocs, HelpListsEveryOptionOnce)
     EXPECT_EQ(Listing(Parsed(heads)), Listing(TableOptions()));
     EXPECT_EQ(Parsed(heads).size(), heads.size()) << "an option has two entries";
     ExpectWordsAccepted(heads);
+}
+
+// The source of the parser, for the usage errors it can give.
+const std::string ParserSource = TESSALOOM_SOURCE_DIR "/cli/CommandLine.cpp";
+
+// The text of a roff line as it reads: a font macro's arguments, run
+// together for the alternating ones (.BR and the like), plain otherwise.
+std::string RoffText(const std::string& line)
+{
+    if (!line.starts_with("."))
+        return PlainRoff(line);
+    std::istringstream in(line);
+    std::string macro;
+    in >> macro;
+    const bool alternating = macro.size() == 3;
+    if (macro != ".B" && macro != ".I" && !(alternating && macro.find_first_not_of(".BIR") == std::string::npos))
+        return {};
+    std::vector<std::string> args;
+    std::string rest(std::istreambuf_iterator<char>(in), {});
+    for (size_t i = rest.find_first_not_of(' '); i < rest.size(); i = rest.find_first_not_of(' ', i)) {
+        const bool quoted = rest[i] == '"';
+        const size_t end = rest.find(quoted ? '"' : ' ', i + 1);
+        args.push_back(rest.substr(i + (quoted ? 1 : 0), end == std::string::npos ? end : end - i - (quoted ? 1 : 0)));
+        i = end == std::string::npos ? rest.size() : end + 1;
+    }
+    std::string text;
+    for (const auto& arg : args)
+        text += (alternating || text.empty() ? "" : " ") + arg;
+    return PlainRoff(text);
+}
+
+// The manual page's paragraph for exit status `status`, as plain text with
+// single spaces.
+std::string ExitStatusText(const std::string& status)
+{
+    std::istringstream page(ReadFile(ManPage));
+    std::string line, text;
+    bool inSection = false, inEntry = false, tagNext = false;
+    while (std::getline(page, line)) {
+        if (line.starts_with(".SH")) {
+            inSection = line == ".SH EXIT STATUS";
+            inEntry = false;
+        } else if (inSection && line == ".TP") {
+            tagNext = true;
+            inEntry = false;
+        } else if (tagNext) {
+            inEntry = RoffText(line) == status;
+            tagNext = false;
+        } else if (inEntry) {
+            text += RoffText(line) + " ";
+        }
+    }
+    std::string single;
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word)
+        single += (single.empty() ? "" : " ") + word;
+    return single;
+}
+
+// The fixed pieces of each usage error the parser can throw, in order:
+// `EUsageError("option '" + name + "' needs a value")` gives
+// {"option '", "' needs a value"}.
+std::vector<std::vector<std::string>> ParserUsageErrors()
+{
+    const std::string source = ReadFile(ParserSource);
+    std::vector<std::vector<std::string>> errors;
+    for (size_t at = source.find("EUsageError("); at != std::string::npos;
+         at = source.find("EUsageError(", at + 1)) {
+        std::vector<std::string> pieces;
+        int depth = 0;
+        for (size_t i = at + std::string("EUsageError").size(); i < source.size(); ++i) {
+            if (source[i] == '"') {
+                std::string piece;
+                for (++i; source[i] != '"'; ++i)
+                    piece += source[i] == '\\' ? source[++i] : source[i];
+                pieces.push_back(piece);
+            } else if (source[i] == '(') {
+                ++depth;
+            } else if (source[i] == ')' && --depth == 0) {
+                break;
+            }
+        }
+        errors.push_back(pieces);
+    }
+    return errors;
+}
+
+bool Matches(const std::string& message, const std::vector<std::string>& pieces)
+{
+    size_t from = 0;
+    for (const auto& piece : pieces) {
+        from = message.find(piece, from);
+        if (from == std::string::npos)
+            return false;
+        from += piece.size();
+    }
+    return true;
+}
+
+// Every usage error the parser can give is named in the manual page's list
+// for exit status 2: each case below must give one of the parser's errors,
+// and each of the parser's errors must come from a case.
+TEST(OptionDocs, ManPageNamesEveryUsageError)
+{
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Named; // as the manual page's list names it
+    };
+    const TCase cases[] = {
+        {{"--bogus", "in"}, "an unknown option"},
+        {{"in", "-o"}, "a missing value"},
+        {{"--hex=yes", "in"}, "a value given to an option that takes none"},
+        {{"-l", "129", "in"}, "a number that is not a whole number in its range"},
+        {{"--eol", "unix", "in"}, "a bad word for --eol or --pad-char"},
+        {{"--pad-char=tab", "in"}, "a bad word for --eol or --pad-char"},
+        {{"--header", "-", "in"}, "--header without a file name (empty or -)"},
+        {{"--header", "x", "-o", "x", "in"}, "--header naming the --output file"},
+        {{"--header", "x.h", "--static", "in"}, "--header with --static"},
+        {{"--string", "-p", "3", "in"}, "--string with --hex or --pad-numbers"},
+        {{"-x"}, "no INPUT"},
+        {{"a", "b"}, "an extra argument"},
+    };
+    const auto parserErrors = ParserUsageErrors();
+    ASSERT_GE(parserErrors.size(), 10u) << "cannot find the parser's errors in " << ParserSource;
+    const std::string listed = ExitStatusText("2");
+    std::vector<bool> given(parserErrors.size(), false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        EXPECT_NE(listed.find(c.Named), std::string::npos) << "the list lacks \"" << c.Named << "\": " << listed;
+        try {
+            ParseCommandLine(c.Args);
+            ADD_FAILURE() << "no usage error";
+        } catch (const EUsageError& e) {
+            bool known = false;
+            for (size_t i = 0; i < parserErrors.size(); ++i)
+                if (Matches(e.what(), parserErrors[i]))
+                    given[i] = known = true;
+            EXPECT_TRUE(known) << e.what();
+        }
+    }
+    for (size_t i = 0; i < parserErrors.size(); ++i)
+        EXPECT_TRUE(given[i]) << "no case gives the parser's error \"" << ::testing::PrintToString(parserErrors[i])
+                              << "\"; name it in the manual page's list and add it here";
 }
 
 // Runs the completion as bash does when Tab is pressed on `words`, the last

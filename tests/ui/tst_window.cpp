@@ -527,6 +527,29 @@ private slots:
                      qPrintable(name));
     }
 
+    // The log marks its focus by its frame, as the boxes of one line do,
+    // not only by the caret inside it.
+    void logFrameShowsFocus()
+    {
+        QPlainTextEdit* log = form->log;
+        log->setFocus(Qt::TabFocusReason);
+        const QImage focused = log->grab().toImage();
+        log->clearFocus();
+        const QImage plain = log->grab().toImage();
+        QCOMPARE(focused.size(), plain.size());
+        const int frame = log->frameWidth();
+        QVERIFY(frame > 0);
+        int changed = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) {
+                const bool onFrame = x < frame || y < frame || x >= plain.width() - frame ||
+                                     y >= plain.height() - frame;
+                changed += onFrame && focused.pixel(x, y) != plain.pixel(x, y);
+            }
+        // Most of the way round, not a pixel or two.
+        QVERIFY2(changed > plain.width() + plain.height(), qPrintable(QString::number(changed)));
+    }
+
     void radioGroups()
     {
         form->cbPad->click();

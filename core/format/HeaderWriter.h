@@ -1,4 +1,4 @@
-// Writes the C header that declares the array WriteCArray defines, so other
+// Writes the C header that declares the array the other writers define, so other
 // C and C++ files can use it with its length.
 #pragma once
 
@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "CArrayWriter.h"
-#include "kelStreams.h"
+#include "Declaration.h"
 
 // The include guard for a header at `headerPath`: "TESSALOOM_" and the
 // path's file name, upper-cased, with every character other than an ASCII
@@ -38,5 +37,5 @@ std::string HeaderGuard(std::string_view headerPath);
 // file, so StaticQualifier throws EOptionError, as does a numeric option out
 // of its range; both before anything is written. A failed write throws
 // EWriteError.
-void WriteCHeader(TkelFileStream& out, const SaveOptions& options, int64_t size,
+void WriteCHeader(TOutputSink& out, const SaveOptions& options, int64_t size,
                   std::string_view headerPath);

@@ -1,4 +1,4 @@
-#include "CStringWriter.h"
+#include "StringWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -50,11 +50,11 @@ constexpr size_t MaxPieceBreak = 4; // '"', CR LF, '"'
 constexpr int64_t ProgressBytes = 1 << 20;
 
 static_assert(static_cast<size_t>(RunBytes) * (MaxSpelling + MaxPieceBreak) <=
-              TFileStream::BufferSize);
+              TOutputSink::MaxReserve);
 
 // Spells values [from, to) into `dst`; values at `size` and beyond are the
 // zeros that PadFile adds.
-char* Spell(const uint8_t* data, int64_t size, int64_t from, int64_t to, char* dst)
+char* SpellBytes(const uint8_t* data, int64_t size, int64_t from, int64_t to, char* dst)
 {
     const int64_t dataEnd = std::min(to, size);
     for (int64_t i = from; i < dataEnd; ++i) {
@@ -71,20 +71,21 @@ char* Spell(const uint8_t* data, int64_t size, int64_t from, int64_t to, char* d
 
 } // namespace
 
-void WriteCString(TkelMemoryStream& source, TkelFileStream& out, const SaveOptions& options,
-                  TProgress* progress)
+void WriteStringLiteral(std::span<const uint8_t> bytes, TOutputSink& out, const SaveOptions& options,
+                        TProgress* progress)
 {
-    const int64_t size = source.Size();
+    const auto size = static_cast<int64_t>(bytes.size());
     const int64_t count = ValueCount(size, options);
-    const std::string eol = options.SplitLines ? std::string(LineBreakText(options.LineBreak)) : "";
+    const std::string_view eol = LineEnd(options);
 
     WriteDeclarator(out, options, std::to_string(count));
     out.WriteString("=");
     out.WriteString(eol);
 
-    const uint8_t* data = source.Memory();
+    const uint8_t* data = bytes.data();
     const int64_t perPiece = options.SplitLines ? options.ValuesPerLine : count;
-    const std::string pieceBreak = "\"" + eol + "\"";
+    std::string pieceBreak = "\"";
+    pieceBreak.append(eol).push_back('"');
     int64_t nextPiece = perPiece; // where the piece after the current one begins
 
     out.WriteString("\"");
@@ -101,7 +102,7 @@ void WriteCString(TkelMemoryStream& source, TkelFileStream& out, const SaveOptio
         char* const start = dst;
         while (from < to) {
             const int64_t end = std::min(to, nextPiece);
-            dst = Spell(data, size, from, end, dst);
+            dst = SpellBytes(data, size, from, end, dst);
             from = end;
             if (from == nextPiece && from < count) {
                 std::memcpy(dst, pieceBreak.data(), pieceBreak.size());
@@ -111,8 +112,6 @@ void WriteCString(TkelMemoryStream& source, TkelFileStream& out, const SaveOptio
         }
         out.Commit(static_cast<size_t>(dst - start));
     }
-    source.SetPosition(size);
-
     out.WriteString("\";");
     out.WriteString(eol);
 }

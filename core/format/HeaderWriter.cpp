@@ -1,4 +1,4 @@
-#include "CHeaderWriter.h"
+#include "HeaderWriter.h"
 
 #include "SysUtils.h"
 
@@ -16,13 +16,14 @@ std::string HeaderGuard(std::string_view headerPath)
     return guard;
 }
 
-void WriteCHeader(TkelFileStream& out, const SaveOptions& options, int64_t size,
+void WriteCHeader(TOutputSink& out, const SaveOptions& options, int64_t size,
                   std::string_view headerPath)
 {
     if (options.StaticQualifier)
         throw EOptionError("A static array cannot be declared in a header");
     CheckOptions(options);
 
+    // Preprocessor lines need their breaks, also without SplitLines.
     const std::string eol(LineBreakText(options.LineBreak));
     const std::string guard = HeaderGuard(headerPath);
     const auto line = [&](const std::string& text) {

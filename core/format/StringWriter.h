@@ -2,10 +2,14 @@
 // array: the form that compilers read many times faster than a value list.
 #pragma once
 
-#include "CArrayWriter.h"
+#include <cstdint>
+#include <span>
 
-// The string-literal form of the declaration, which WriteCArray writes when
-// SaveOptions::StringLiteral is set (it checks the options first):
+#include "Declaration.h"
+#include "Progress.h"
+
+// The string-literal form of the declaration, written when
+// SaveOptions::StringLiteral is set:
 //
 //   [static ][const ]<type> <name>[<N>] [__attribute__ ((aligned (8))) ]=EOL
 //   "<piece>"EOL
@@ -25,7 +29,7 @@
 // extend. The text is plain ASCII whatever the data.
 //
 // The number options (HexOutput, PadNumbers, PadLength, PadChar) are not
-// used. Leaves `source` positioned after its last byte; a failed write
-// throws EWriteError. A `progress` is told as WriteCArray tells it.
-void WriteCString(TkelMemoryStream& source, TkelFileStream& out, const SaveOptions& options,
-                  TProgress* progress = nullptr);
+// used. Expects checked options (see WriteDeclaration). A `progress` is
+// told the bytes written of those to write about every MiB.
+void WriteStringLiteral(std::span<const uint8_t> bytes, TOutputSink& out, const SaveOptions& options,
+                        TProgress* progress = nullptr);

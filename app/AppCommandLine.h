@@ -1,0 +1,30 @@
+// Turns the arguments of the window's program into what one run does. Plain
+// C++: --help and --version are answered before Qt needs a display.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// The arguments asked for something the program does not offer. The message
+// names the problem; the caller prints it and exits with status 2.
+class EAppUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class TAppAction { Open, Help, Version };
+
+struct TAppCommandLine {
+    TAppAction Action = TAppAction::Open;
+    std::string File; // the file to load at start-up; empty for none
+};
+
+// Reads the arguments after the program name: at most one FILE, -h/--help,
+// --version, and "--" to end the options. --help and --version end the
+// reading where they stand. Throws EAppUsageError on an unknown option, an
+// option given a value, an empty FILE or a second one.
+TAppCommandLine ParseAppCommandLine(const std::vector<std::string>& args);
+
+std::string AppUsageText();
+std::string AppVersionText();

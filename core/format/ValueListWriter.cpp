@@ -1,0 +1,181 @@
+#include "ValueListWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "SysUtils.h"
+#include "kelTools.h"
+
+namespace {
+
+// How one value is spelled in the given options.
+std::string SpellValue(int value, const SaveOptions& o)
+{
+    char digits[16];
+    if (o.HexOutput) {
+        // Widened to 32 bits first: a negative byte gives eight digits.
+        std::snprintf(digits, sizeof digits, "0x%02X", static_cast<uint32_t>(value));
+        return digits;
+    }
+    std::snprintf(digits, sizeof digits, "%d", value);
+    std::string text = digits;
+    if (o.PadNumbers) {
+        std::string padded;
+        PadToLength(text, o.PadLength, o.PadChar, padded, false);
+        return padded;
+    }
+    return text;
+}
+
+// Values are written in chunks of whole lines of about this many values.
+constexpr int64_t ChunkValues = int64_t{1} << 20;
+
+// The spelling of every byte, each followed by the comma that separates it
+// from the next value, in slots of one fixed size: the loop copies a whole
+// slot for every value and then advances by the real length. The slot is the
+// smallest of 8, 16 or 24 bytes that holds the longest spelling with its
+// comma, so the common option sets copy 8 bytes a value.
+struct SpellingTable {
+    static constexpr size_t MaxSlot = 24; // longest: 16 padded digits and a comma
+    size_t slot = 8;
+    alignas(64) char text[256 * MaxSlot];
+    uint8_t length[256];
+
+    SpellingTable(bool unsignedValues, const SaveOptions& o)
+    {
+        std::string spelled[256];
+        size_t longest = 0;
+        for (int b = 0; b < 256; ++b) {
+            const int value = unsignedValues ? b : static_cast<int>(static_cast<int8_t>(b));
+            spelled[b] = SpellValue(value, o) + ",";
+            longest = std::max(longest, spelled[b].size());
+        }
+        slot = longest <= 8 ? 8 : longest <= 16 ? 16 : MaxSlot;
+        for (size_t b = 0; b < 256; ++b) {
+            char* entry = text + b * slot;
+            std::memset(entry, 0, slot);
+            std::memcpy(entry, spelled[b].data(), spelled[b].size());
+            length[b] = static_cast<uint8_t>(spelled[b].size());
+        }
+    }
+};
+
+// Copies the spellings of the bytes p..stop to `dst`; returns the new end.
+template <size_t Slot>
+char* CopyValues(char* dst, const SpellingTable& table, const uint8_t* p, const uint8_t* stop)
+{
+    const char* const text = table.text;
+    const uint8_t* const length = table.length;
+    // Four values at a time: their places come from sums of lengths that do
+    // not wait for one another, so only one addition a group is on the
+    // chain that carries `dst`. Each slot's tail is overwritten by the next
+    // value.
+    for (; stop - p >= 4; p += 4) {
+        const size_t b0 = p[0], b1 = p[1], b2 = p[2], b3 = p[3];
+        const size_t at1 = length[b0];
+        const size_t at2 = at1 + length[b1];
+        const size_t at3 = at2 + length[b2];
+        std::memcpy(dst, text + b0 * Slot, Slot);
+        std::memcpy(dst + at1, text + b1 * Slot, Slot);
+        std::memcpy(dst + at2, text + b2 * Slot, Slot);
+        std::memcpy(dst + at3, text + b3 * Slot, Slot);
+        dst += at3 + length[b3];
+    }
+    for (; p < stop; ++p) {
+        std::memcpy(dst, text + size_t{*p} * Slot, Slot);
+        dst += length[*p];
+    }
+    return dst;
+}
+
+// The values first..last of `count` (past `size`, the zeros that pad the
+// file), in lines of `perLine` values, each line but the last ended by
+// `eol`. `first` is the start of a line.
+template <size_t Slot>
+void WriteLines(TOutputSink& out, const SpellingTable& table, const uint8_t* data, int64_t size,
+                int64_t first, int64_t last, int64_t count, int64_t perLine, std::string_view eol)
+{
+    // The line break is stored as two bytes, whatever its length, so it is
+    // copied like a slot.
+    char eolBytes[2] = {};
+    std::memcpy(eolBytes, eol.data(), std::min<size_t>(eol.size(), 2));
+    const auto eolLength = static_cast<ptrdiff_t>(eol.size());
+
+    // Lines that hold only data and are followed by a line break go into the
+    // output buffer many at a time.
+    const auto lineRoom = static_cast<size_t>(perLine) * Slot + sizeof eolBytes;
+    const int64_t linesPerBatch =
+        std::max<int64_t>(1, static_cast<int64_t>(TOutputSink::MaxReserve / 2 / lineRoom));
+    const int64_t plainEnd = std::min({last, size, count - 1});
+    int64_t line = first;
+    while (line + perLine <= plainEnd) {
+        const int64_t lines = std::min(linesPerBatch, (plainEnd - line) / perLine);
+        char* dst = out.Reserve(static_cast<size_t>(lines) * lineRoom);
+        char* const start = dst;
+        for (int64_t k = 0; k < lines; ++k, line += perLine) {
+            dst = CopyValues<Slot>(dst, table, data + line, data + line + perLine);
+            std::memcpy(dst, eolBytes, sizeof eolBytes);
+            dst += eolLength;
+        }
+        out.Commit(static_cast<size_t>(dst - start));
+    }
+
+    // The rest, one line at a time: the last line, a line cut by the end of
+    // the chunk, and the zeros that pad the file.
+    for (; line < last; line += perLine) {
+        const int64_t end = std::min(last, line + perLine);
+        char* dst = out.Reserve(static_cast<size_t>(end - line) * Slot + sizeof eolBytes);
+        char* const start = dst;
+        const int64_t dataEnd = std::min(end, size);
+        dst = CopyValues<Slot>(dst, table, data + std::min(line, dataEnd), data + dataEnd);
+        for (int64_t i = std::max(line, size); i < end; ++i) {
+            std::memcpy(dst, table.text, Slot); // the spelling of 0
+            dst += table.length[0];
+        }
+        if (end == count) {
+            --dst; // no comma after the last value
+        } else {
+            std::memcpy(dst, eolBytes, sizeof eolBytes);
+            dst += eolLength;
+        }
+        out.Commit(static_cast<size_t>(dst - start));
+    }
+}
+
+} // namespace
+
+void WriteValueList(std::span<const uint8_t> data, TOutputSink& out, const SaveOptions& options,
+                    TProgress* progress)
+{
+    const auto size = static_cast<int64_t>(data.size());
+    const std::string_view eol = LineEnd(options);
+
+    WriteDeclarator(out, options, "");
+    out.WriteString("= {");
+    out.WriteString(eol);
+
+    const bool unsignedValues = SameText(options.DataType, "unsigned char");
+    const int64_t count = ValueCount(size, options);
+
+    if (count > 0) {
+        const SpellingTable table(unsignedValues, options);
+        // Without line breaks, a line is any convenient run of values.
+        const int64_t perLine = eol.empty() ? 1024 : options.ValuesPerLine;
+        const auto writeLines = table.slot == 8    ? WriteLines<8>
+                                : table.slot == 16 ? WriteLines<16>
+                                                   : WriteLines<SpellingTable::MaxSlot>;
+        const int64_t chunk = perLine * std::max<int64_t>(1, ChunkValues / perLine);
+        for (int64_t first = 0; first < count; first += chunk) {
+            if (first > 0)
+                ReportProgress(progress, first, count);
+            const int64_t last = std::min(count, first + chunk);
+            writeLines(out, table, data.data(), size, first, last, count, perLine, eol);
+        }
+    }
+
+    out.WriteString("}");
+    out.WriteString(";");
+    out.WriteString(eol);
+}
