@@ -192,7 +192,7 @@ void Run(QWidget* owner, const QString& text, int64_t total,
     QEventLoop loop;
     std::atomic<bool> finished{false};
     std::exception_ptr failure;
-    std::thread worker([&] {
+    std::jthread worker([&] {
         // A save to a pipe whose reader has gone must fail as a write error,
         // not end the program: SIGPIPE is kept from this thread.
         Platform::BlockBrokenPipeInThisThread();
@@ -204,17 +204,12 @@ void Run(QWidget* owner, const QString& text, int64_t total,
         finished.store(true);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    // However this frame is left, the worker is done before what it uses
-    // goes away.
-    struct Joiner {
-        std::thread& worker;
+    // However this frame is left, the work is told to stop, and the worker
+    // is joined before what it uses goes away.
+    struct StopOnExit {
         SharedProgress& progress;
-        ~Joiner()
-        {
-            progress.Stop();
-            worker.join();
-        }
-    } joiner{worker, progress};
+        ~StopOnExit() { progress.Stop(); }
+    } stopOnExit{progress};
 
     QTimer updates;
     QObject::connect(&updates, &QTimer::timeout, update);
