@@ -1,11 +1,10 @@
 #include "DisplayCheck.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
-
-#include <unistd.h>
 
 #include <QString>
 
@@ -67,7 +66,7 @@ void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString
     std::fprintf(stderr, "tessaloom: %s\n", PlatformFailureMessage(Guard->Env).c_str());
     std::fflush(stderr);
     // Qt is half-built here: leave without running any destructor.
-    _exit(1);
+    std::_Exit(1);
 }
 
 } // namespace

@@ -43,10 +43,14 @@ int main(int argc, char* argv[])
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? EXIT_SUCCESS : EXIT_FAILURE;
     }
 
+// X11 and Wayland name the display in a variable; Windows and macOS have
+    // theirs whatever the environment says.
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
     if (const std::string missing = MissingDisplayMessage(Environment); !missing.empty()) {
         std::fprintf(stderr, "tessaloom: %s\n", missing.c_str());
         return ExitNoWindow;
     }
+#endif
 
     // The arguments are ours alone: Qt sees none, so a FILE named like one
     // of Qt's options is still a file.
