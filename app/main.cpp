@@ -43,7 +43,7 @@ int main(int argc, char* argv[])
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? EXIT_SUCCESS : EXIT_FAILURE;
     }
 
-// X11 and Wayland name the display in a variable; Windows and macOS have
+    // X11 and Wayland name the display in a variable; Windows and macOS have
     // theirs whatever the environment says.
 #if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
     if (const std::string missing = MissingDisplayMessage(Environment); !missing.empty()) {
