@@ -10,7 +10,8 @@
 // What Windows does not have is left out plainly: named pipes are not
 // waited on (waits return at once and reads and writes block), there are no
 // POSIX owners or modes to copy, no broken-pipe signal, and symbolic links
-// are followed as the files they name.
+// are looked at as the files they name (so a save replaces a link with a
+// file instead of writing through it).
 #include "Platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -23,7 +24,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <cwchar>
 #include <fcntl.h>
