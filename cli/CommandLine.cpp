@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -16,32 +17,59 @@ struct TOptionDef {
     TOptionId Id;
     char ShortName; // 0 when the option has only a long name
     std::string_view LongName;
-    bool TakesValue;
+    std::string_view ValueName; // empty when the option takes no value
+    std::string Help;           // lines of --help's right column
 };
 
-constexpr TOptionDef OptionDefs[] = {
-    {TOptionId::Output, 'o', "output", true},
-    {TOptionId::NoSplit, 0, "no-split", false},
-    {TOptionId::LineLength, 'l', "line-length", true},
-    {TOptionId::Eol, 0, "eol", true},
-    {TOptionId::Name, 'n', "name", true},
-    {TOptionId::Type, 't', "type", true},
-    {TOptionId::Hex, 'x', "hex", false},
-    {TOptionId::Static, 's', "static", false},
-    {TOptionId::Const, 0, "const", false},
-    {TOptionId::Align, 'a', "align", false},
-    {TOptionId::PadNumbers, 'p', "pad-numbers", true},
-    {TOptionId::PadChar, 0, "pad-char", true},
-    {TOptionId::PadFile, 'b', "pad-file", true},
-    {TOptionId::Header, 0, "header", true},
-    {TOptionId::String, 0, "string", false},
-    {TOptionId::Help, 'h', "help", false},
-    {TOptionId::Version, 0, "version", false},
-};
+std::string Num(int value)
+{
+    return std::to_string(value);
+}
+
+// Every option, in the order of --help, with its help text. Ranges and
+// defaults come from the core's definitions.
+const std::vector<TOptionDef>& OptionDefs()
+{
+    static const std::vector<TOptionDef> defs = {
+        {TOptionId::Output, 'o', "output", "FILE",
+         "write to FILE, replacing it; '-' is standard output\n(the default)"},
+        {TOptionId::NoSplit, 0, "no-split", "", "the whole declaration on one line"},
+        {TOptionId::LineLength, 'l', "line-length", "N",
+         "values (or --string bytes) per line, " + Num(MinValuesPerLine) + ".." + Num(MaxValuesPerLine) +
+             "\n(default " + Num(DefaultValuesPerLine) + ")"},
+        {TOptionId::Eol, 0, "eol", "crlf|cr|lf", "the line break (default crlf)"},
+        {TOptionId::Name, 'n', "name", "NAME",
+         std::string("array name, trimmed; blank gives \"") + DefaultArrayName + "\"\n(default \"" +
+             DefaultArrayName + "\")"},
+        {TOptionId::Type, 't', "type", "TYPE",
+         std::string("element type, written as given (default\n\"") + DefaultDataType +
+             "\"); any other type gives signed values"},
+        {TOptionId::Hex, 'x', "hex", "", "hexadecimal values (default decimal)"},
+        {TOptionId::Static, 's', "static", "", "add the static qualifier"},
+        {TOptionId::Const, 0, "const", "",
+         "add the const qualifier (after static); the values\nstay as --type makes them"},
+        {TOptionId::Align, 'a', "align", "", "add __attribute__ ((aligned (8)))"},
+        {TOptionId::PadNumbers, 'p', "pad-numbers", "N",
+         "left-pad decimal values to width N, " + Num(MinPadLength) + ".." + Num(MaxPadLength)},
+        {TOptionId::PadChar, 0, "pad-char", "zero|space", "the fill for --pad-numbers (default zero)"},
+        {TOptionId::PadFile, 'b', "pad-file", "N",
+         "add zero values up to a multiple of N, " + Num(MinPadFileBoundary) + ".." + Num(MaxPadFileBoundary)},
+        {TOptionId::Header, 0, "header", "FILE",
+         "also write a C header declaring the array with its\nlength, for C and C++; its lines end with the\n"
+         "--eol break, also with --no-split; not with --static"},
+        {TOptionId::String, 0, "string", "",
+         "write the bytes as one string literal, which\ncompilers read far faster: --line-length bytes a\n"
+         "line, the exact size, no NUL added; TYPE must be a\ncharacter type (char, signed char, unsigned char,\n"
+         "uint8_t); not with --hex or --pad-numbers"},
+        {TOptionId::Help, 'h', "help", "", "show this text and exit"},
+        {TOptionId::Version, 0, "version", "", "show the version and exit"},
+    };
+    return defs;
+}
 
 const TOptionDef* FindLong(std::string_view name)
 {
-    for (const auto& def : OptionDefs)
+    for (const auto& def : OptionDefs())
         if (def.LongName == name)
             return &def;
     return nullptr;
@@ -49,7 +77,7 @@ const TOptionDef* FindLong(std::string_view name)
 
 const TOptionDef* FindShort(char name)
 {
-    for (const auto& def : OptionDefs)
+    for (const auto& def : OptionDefs())
         if (def.ShortName != 0 && def.ShortName == name)
             return &def;
     return nullptr;
@@ -180,11 +208,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
         if (def == nullptr)
             throw EUsageError("unknown option '" + shownName + "'");
 
-        if (def->TakesValue && !valueAttached) {
+        const bool takesValue = !def->ValueName.empty();
+        if (takesValue && !valueAttached) {
             if (i + 1 == args.size())
                 throw EUsageError("option '" + shownName + "' needs a value");
             value = args[++i];
-        } else if (!def->TakesValue && valueAttached) {
+        } else if (!takesValue && valueAttached) {
             throw EUsageError("option '" + shownName + "' takes no value");
         }
 
@@ -214,7 +243,31 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
 std::vector<TOptionSpelling> CommandLineOptions()
 {
     std::vector<TOptionSpelling> options;
-    for (const auto& def : OptionDefs)
-        options.push_back({def.ShortName, def.LongName, def.TakesValue});
+    for (const auto& def : OptionDefs())
+        options.push_back({def.ShortName, def.LongName, !def.ValueName.empty()});
     return options;
+}
+
+std::string OptionsHelp()
+{
+    // "  -o, --output FILE" in the left column; the help starts in column
+    // HelpColumn, on a line of its own after a left column too wide for it.
+    constexpr size_t HelpColumn = 26;
+    const std::string indent(HelpColumn, ' ');
+    std::string text;
+    for (const auto& def : OptionDefs()) {
+        std::string left = def.ShortName ? std::string("  -") + def.ShortName + ", --" : "      --";
+        left.append(def.LongName);
+        if (!def.ValueName.empty())
+            left.append(" ").append(def.ValueName);
+        text += left;
+        if (left.size() + 2 > HelpColumn)
+            text += "\n" + indent;
+        else
+            text += std::string(HelpColumn - left.size(), ' ');
+        for (const char c : def.Help)
+            text += c == '\n' ? "\n" + indent : std::string(1, c);
+        text += "\n";
+    }
+    return text;
 }

@@ -45,3 +45,7 @@ struct TOptionSpelling {
 // Every option ParseCommandLine knows, in the order of --help. The manual
 // page and the shell completion are checked against this list.
 std::vector<TOptionSpelling> CommandLineOptions();
+
+// The option list of --help, one entry for every option, made from the
+// same table.
+std::string OptionsHelp();

@@ -64,12 +64,12 @@ function(tessaloom_embed target input)
     message(FATAL_ERROR "tessaloom_embed: the generated array is C; enable C in the project, "
                         "for example project(<name> LANGUAGES C CXX)")
   endif()
-  _tessaloom_embed_check_number(LINE_LENGTH 128)
-  _tessaloom_embed_check_number(PAD_FILE 16)
+  _tessaloom_embed_check_number(LINE_LENGTH ${TESSALOOM_MAX_LINE_LENGTH})
+  _tessaloom_embed_check_number(PAD_FILE ${TESSALOOM_MAX_PAD_FILE})
 
   # The form: the string literal wherever the compiler and the type allow it,
   # as it compiles many times faster; else the value list.
-  set(type "unsigned char")
+  set(type "${TESSALOOM_DEFAULT_TYPE}")
   if(DEFINED arg_TYPE)
     set(type "${arg_TYPE}")
   endif()
@@ -91,7 +91,7 @@ function(tessaloom_embed target input)
     set(string_form ON)
   endif()
   if(string_form AND NOT DEFINED arg_LINE_LENGTH)
-    set(arg_LINE_LENGTH 128)
+    set(arg_LINE_LENGTH ${TESSALOOM_MAX_LINE_LENGTH}) # the longest pieces
   endif()
 
   cmake_path(ABSOLUTE_PATH input BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE

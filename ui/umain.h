@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "CArrayWriter.h"
+#include "LayoutScaler.h"
 #include "kelStreams.h"
 
 class QCheckBox;
@@ -21,9 +22,6 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
-// A place of the design grown by `scale`: its edges are scaled and rounded,
-// so places that touch in the design still touch.
-QRect ScaledRect(QRect design, double scale);
 
 class TForm1 : public QWidget {
     Q_OBJECT

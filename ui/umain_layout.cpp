@@ -1,8 +1,7 @@
 // The window's layout: every component with its parent, place, caption and
-// default, one line each, in the order of the window's design table.
+// default, one line each, in the order of the window's design table. The
+// scaler that fits it to the font in use is in LayoutScaler.
 // Positions are pixels relative to the parent's top-left corner.
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include <QAbstractItemView>
@@ -19,172 +18,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStyle>
 
 #include "Accessibility.h"
 #include "AppInfo.h"
 #include "FocusFrame.h"
+#include "LayoutScaler.h"
 #include "umain.h"
 
 namespace {
-
-// Tab stop of a component the keyboard does not visit, or that is not in the
-// design table's tab column.
-constexpr int NoTab = -1;
-
-// Creates the components of the design table and remembers, for each, its
-// place at the design's font and its tab stop within its parent.
-class Designer {
-public:
-    template <class Widget>
-    Widget* Place(QWidget* parent, const char* name, QRect geometry, int tab = NoTab)
-    {
-        auto* widget = new Widget(parent);
-        widget->setObjectName(QLatin1String(name));
-        widget->setGeometry(geometry);
-        places.push_back({widget, geometry, tab});
-        return widget;
-    }
-
-    QGroupBox* GroupBox(QWidget* parent, const char* name, QRect geometry, int tab,
-                        const QString& caption)
-    {
-        auto* box = Place<QGroupBox>(parent, name, geometry, tab);
-        box->setTitle(caption);
-        return box;
-    }
-
-    template <class Kind>
-    Kind* Button(QWidget* parent, const char* name, QRect geometry, int tab, const QString& caption,
-                 bool checked = false)
-    {
-        auto* button = Place<Kind>(parent, name, geometry, tab);
-        button->setText(caption);
-        if (checked)
-            button->setChecked(true);
-        return button;
-    }
-
-    QLabel* Label(QWidget* parent, const char* name, QRect geometry, const QString& caption)
-    {
-        auto* label = Place<QLabel>(parent, name, geometry);
-        label->setText(caption);
-        return label;
-    }
-
-    // An edit box with its up-down spinner: one spin box over both
-    // rectangles, one tab stop at the first of their two. The spin box
-    // carries the spinner's name, its line edit the edit box's.
-    QSpinBox* Spinner(QWidget* parent, const char* editName, QRect edit, int editTab,
-                      const char* spinnerName, QRect updown, int updownTab, int min, int max,
-                      int position, QLineEdit*& editBox)
-    {
-        auto* spinner = Place<QSpinBox>(parent, spinnerName, edit.united(updown),
-                                        std::min(editTab, updownTab));
-        spinner->setRange(min, max);
-        spinner->setValue(position);
-        spinner->setWrapping(false);
-        // Text that is not a number in range becomes the nearest limit when
-        // it is taken in, never a value outside it.
-        spinner->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-        editBox = spinner->findChild<QLineEdit*>();
-        editBox->setObjectName(QLatin1String(editName));
-        return spinner;
-    }
-
-    // The one factor by which the design's places grow so that every
-    // caption fits its place in the font in use: 1 when the font is no
-    // wider than the design's.
-    double Scale() const
-    {
-        double scale = 1;
-        for (const Designed& place : places) {
-            const QSize needs = CaptionNeeds(place.widget);
-            scale = std::max({scale, double(needs.width()) / place.geometry.width(),
-                              double(needs.height()) / place.geometry.height()});
-        }
-        // Edges are rounded to whole pixels, which may take a pixel off.
-        while (!AllFit(scale))
-            scale += 1.0 / 1024;
-        return scale;
-    }
-
-    // Puts every component at its place grown by `scale`.
-    void Arrange(double scale) const
-    {
-        for (const Designed& place : places)
-            place.widget->setGeometry(ScaledRect(place.geometry, scale));
-    }
-
-    // The components of `parent` in the order of their tab stops, each
-    // followed by the stops inside it.
-    void AppendTabStops(QWidget* parent, std::vector<QWidget*>& chain) const
-    {
-        std::vector<const Designed*> children;
-        for (const Designed& place : places)
-            if (place.widget->parentWidget() == parent && place.tab != NoTab)
-                children.push_back(&place);
-        std::stable_sort(children.begin(), children.end(),
-                         [](const Designed* a, const Designed* b) { return a->tab < b->tab; });
-        for (const Designed* child : children) {
-            if (child->widget->focusPolicy() & Qt::TabFocus)
-                chain.push_back(child->widget);
-            AppendTabStops(child->widget, chain);
-        }
-    }
-
-private:
-    struct Designed {
-        QWidget* widget;
-        QRect geometry;
-        int tab;
-    };
-
-    bool AllFit(double scale) const
-    {
-        for (const Designed& place : places) {
-            const QSize needs = CaptionNeeds(place.widget);
-            const QSize size = ScaledRect(place.geometry, scale).size();
-            if (needs.width() > size.width() || needs.height() > size.height())
-                return false;
-        }
-        return true;
-    }
-
-    // The room a component's caption takes in the font in use: the text,
-    // with the indicator of a check or radio button or the frame of a push
-    // button. Empty for components without a caption.
-    static QSize CaptionNeeds(QWidget* widget)
-    {
-        const QFontMetrics metrics = widget->fontMetrics();
-        const QStyle* style = widget->style();
-        auto metric = [&](QStyle::PixelMetric m) { return style->pixelMetric(m, nullptr, widget); };
-        auto beside = [&](const QString& text, QStyle::PixelMetric width, QStyle::PixelMetric height,
-                          QStyle::PixelMetric spacing) {
-            return QSize(metric(width) + metric(spacing) + metrics.horizontalAdvance(text),
-                         std::max(metric(height), metrics.height()));
-        };
-        if (auto* radio = qobject_cast<QRadioButton*>(widget))
-            return beside(radio->text(), QStyle::PM_ExclusiveIndicatorWidth,
-                          QStyle::PM_ExclusiveIndicatorHeight, QStyle::PM_RadioButtonLabelSpacing);
-        if (auto* check = qobject_cast<QCheckBox*>(widget))
-            return beside(check->text(), QStyle::PM_IndicatorWidth, QStyle::PM_IndicatorHeight,
-                          QStyle::PM_CheckBoxLabelSpacing);
-        if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            const int frame = 2 * metric(QStyle::PM_DefaultFrameWidth);
-            return QSize(metrics.horizontalAdvance(button->text()) + frame + metric(QStyle::PM_ButtonMargin),
-                         metrics.height() + frame);
-        }
-        if (auto* label = qobject_cast<QLabel*>(widget))
-            return QSize(metrics.horizontalAdvance(label->text()), metrics.height()) +
-                   2 * QSize(label->margin(), label->margin());
-        if (auto* box = qobject_cast<QGroupBox*>(widget))
-            return QSize(metrics.horizontalAdvance(box->title()), metrics.height());
-        return {};
-    }
-
-    std::vector<Designed> places;
-};
 
 // The radio buttons of one parent as one group: one of them checked, the
 // arrow keys moving within them. Tab stops only at the checked one, so
@@ -220,14 +61,6 @@ QFileDialog* FileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMo
 
 } // namespace
 
-QRect ScaledRect(QRect design, double scale)
-{
-    auto at = [scale](int x) { return static_cast<int>(std::lround(x * scale)); };
-    const int left = at(design.left()), top = at(design.top());
-    return QRect(left, top, at(design.left() + design.width()) - left,
-                 at(design.top() + design.height()) - top);
-}
-
 void TForm1::CreateComponents()
 {
     Accessibility::InstallFactory();
@@ -262,7 +95,7 @@ void TForm1::CreateComponents()
     cbSplitLines    = d.Button<QCheckBox>(GroupBox2, "cbSplitLines", {8, 20, 113, 17}, 0, "Split data into lines", true);
     Label2          = d.Label(GroupBox2,    "Label2",        {32, 44, 41, 13},      "of length");
     udLineLength    = d.Spinner(GroupBox2,  "edLineLength",  {80, 40, 33, 21},   4,
-                                            "udLineLength",  {113, 40, 16, 21},  5, 1, 128, 16, edLineLength);
+                                            "udLineLength",  {113, 40, 16, 21},  5, MinValuesPerLine, MaxValuesPerLine, DefaultValuesPerLine, edLineLength);
     Label3          = d.Label(GroupBox2,    "Label3",        {144, 44, 28, 13},     "with a");
     rbSplitLines1   = d.Button<QRadioButton>(GroupBox2, "rbSplitLines1", {184, 42, 57, 17}, 1, "CRLF", true);
     rbSplitLines2   = d.Button<QRadioButton>(GroupBox2, "rbSplitLines2", {240, 42, 57, 17}, 2, "CR");
@@ -270,7 +103,7 @@ void TForm1::CreateComponents()
     cbPad           = d.Button<QCheckBox>(GroupBox2, "cbPad", {8, 80, 113, 17}, 6, "Pad each number");
     Label4          = d.Label(GroupBox2,    "Label4",        {32, 100, 41, 13},     "to length");
     udPadLength     = d.Spinner(GroupBox2,  "edPadLength",   {80, 96, 33, 21},   8,
-                                            "udPadLength",   {113, 96, 16, 21},  7, 1, 16, 3, edPadLength);
+                                            "udPadLength",   {113, 96, 16, 21},  7, MinPadLength, MaxPadLength, DefaultPadLength, edPadLength);
     Label5          = d.Label(GroupBox2,    "Label5",        {144, 100, 28, 13},    "with a");
     Panel1          = d.Place<QFrame>(GroupBox2, "Panel1",   {176, 88, 113, 41}, 9);
     rbPad1          = d.Button<QRadioButton>(Panel1, "rbPad1", {8, 10, 57, 17},  0, "space");
@@ -278,7 +111,7 @@ void TForm1::CreateComponents()
     cbPadFile       = d.Button<QCheckBox>(GroupBox2, "cbPadFile", {8, 136, 113, 17}, 10, "Pad complete file");
     Label6          = d.Label(GroupBox2,    "Label6",        {64, 156, 9, 13},      "to");
     udPadFileLength = d.Spinner(GroupBox2,  "edPadFileLength", {80, 152, 33, 21}, 11,
-                                            "udPadFileLength", {113, 152, 16, 21}, 12, 1, 16, 4, edPadFileLength);
+                                            "udPadFileLength", {113, 152, 16, 21}, 12, MinPadFileBoundary, MaxPadFileBoundary, DefaultPadFileBoundary, edPadFileLength);
     Label7          = d.Label(GroupBox2,    "Label7",        {136, 156, 67, 13},    "byte boundary");
 
     GroupBox3       = d.GroupBox(this,      "GroupBox3",     {8, 256, 401, 121}, 2, "Save file data");
@@ -304,10 +137,10 @@ void TForm1::CreateComponents()
     Panel1->setFrameShape(QFrame::NoFrame);
     rbPad2->setToolTip(QStringLiteral(
         "C reads a number with leading zeros as octal: 016 is 14, not 16."));
-    edName->setText(QStringLiteral("tarnwick"));
+    edName->setText(QLatin1String(DefaultArrayName));
     cbDataType->setEditable(true);
-    cbDataType->addItems({QStringLiteral("unsigned char"), QStringLiteral("char")});
-    cbDataType->setCurrentText(QStringLiteral("unsigned char"));
+    cbDataType->addItems({QLatin1String(DefaultDataType), QStringLiteral("char")});
+    cbDataType->setCurrentText(QLatin1String(DefaultDataType));
     // The type is written exactly as typed: keep the box from adding typed
     // text to the list or turning "UNSIGNED CHAR" into the listed spelling.
     cbDataType->setInsertPolicy(QComboBox::NoInsert);

@@ -1,11 +1,14 @@
 // Helpers shared by the window tests: temporary files, the log's lines, the
-// text the core writes, and a recorder for error boxes.
+// text the core writes, a recorder for error boxes, and the window on screen
+// that the command tests drive.
 #pragma once
 
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -13,6 +16,7 @@
 
 #include "CArrayWriter.h"
 #include "ErrorBox.h"
+#include "FileDialogs.h"
 #include "umain.h"
 
 namespace UiTest {
@@ -87,6 +91,49 @@ public:
     ErrorBoxRecorder& operator=(const ErrorBoxRecorder&) = delete;
 
     std::vector<Box> boxes;
+};
+
+// The window open and active on screen, a scratch folder, and a sample file
+// in it: what each command test starts from. A test class derives from it
+// and calls Open in init() and Close in cleanup().
+class WindowUnderTest {
+protected:
+    // False when the window did not become active.
+    bool Open(const QByteArray& sample)
+    {
+        if (!dir.isValid())
+            return false;
+        form = std::make_unique<TForm1>();
+        form->show();
+        form->activateWindow();
+        samplePath = WriteFile(dir, QStringLiteral("sample.bin"), sample);
+        return QTest::qWaitForWindowActive(form.get());
+    }
+    // Closes the window and empties the folder, also of a file name a
+    // failed test left for the next dialog.
+    void Close()
+    {
+        form.reset();
+        FileDialogs::SetNextFileName(std::nullopt);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+    }
+
+    // The load and save commands, with `path` chosen in their dialogs.
+    void Load(const QString& path)
+    {
+        FileDialogs::SetNextFileName(path);
+        form->btLoadRaw->click();
+    }
+    void Save(const QString& path)
+    {
+        FileDialogs::SetNextFileName(path);
+        form->btSaveArray->click();
+    }
+
+    QTemporaryDir dir;
+    QString samplePath;
+    std::unique_ptr<TForm1> form;
 };
 
 } // namespace UiTest

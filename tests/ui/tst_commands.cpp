@@ -155,25 +155,17 @@ const std::vector<OptionCase>& OptionCases()
 
 } // namespace
 
-class CommandsTest : public QObject {
+class CommandsTest : public QObject, protected UiTest::WindowUnderTest {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        QVERIFY(dir.isValid());
-        form = std::make_unique<TForm1>();
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        samplePath = UiTest::WriteFile(dir, QStringLiteral("sample.bin"), Sample);
+        QVERIFY(Open(Sample));
     }
     void cleanup()
     {
-        form.reset();
-        FileDialogs::SetNextFileName(std::nullopt); // a name a failed test left
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
+        Close();
     }
 
     void load_data()
@@ -512,16 +504,6 @@ private slots:
     }
 
 private:
-    void Load(const QString& path)
-    {
-        FileDialogs::SetNextFileName(path);
-        form->btLoadRaw->click();
-    }
-    void Save(const QString& path)
-    {
-        FileDialogs::SetNextFileName(path);
-        form->btSaveArray->click();
-    }
 
     // Drags `urls` (or, when empty, plain text) over `target`, drops them
     // and lets the load that follows a drop run. Returns whether the drag
@@ -547,9 +529,6 @@ private:
         return drop.isAccepted();
     }
 
-    QTemporaryDir dir;
-    QString samplePath;
-    std::unique_ptr<TForm1> form;
 };
 
 QTEST_MAIN(CommandsTest)

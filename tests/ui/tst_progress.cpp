@@ -104,26 +104,18 @@ TProgressDialog* ShownProgressDialog()
 
 } // namespace
 
-class ProgressTest : public QObject {
+class ProgressTest : public QObject, protected UiTest::WindowUnderTest {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        QVERIFY(dir.isValid());
-        form = std::make_unique<TForm1>();
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        samplePath = UiTest::WriteFile(dir, QStringLiteral("sample.bin"), "\x01\x02\x03");
+        QVERIFY(Open(QByteArray("\x01\x02\x03")));
     }
     void cleanup()
     {
-        form.reset();
-        FileDialogs::SetNextFileName(std::nullopt);
         ProgressDialog::SetInterceptor(nullptr);
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
+        Close();
     }
 
     // The dialog names the file, counts the bytes out of the file's size,
@@ -424,21 +416,6 @@ private:
         }
         close(fd);
     }
-
-    void Load(const QString& path)
-    {
-        FileDialogs::SetNextFileName(path);
-        form->btLoadRaw->click();
-    }
-    void Save(const QString& path)
-    {
-        FileDialogs::SetNextFileName(path);
-        form->btSaveArray->click();
-    }
-
-    QTemporaryDir dir;
-    QString samplePath;
-    std::unique_ptr<TForm1> form;
 };
 
 QTEST_MAIN(ProgressTest)

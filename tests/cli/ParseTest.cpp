@@ -1,0 +1,121 @@
+// ParseCommandLine in process: what each spelling of the arguments sets.
+// The usage errors, and what the program prints for them, are in
+// ErrorTest.cpp.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "CommandLine.h"
+
+namespace {
+
+struct TParseCase {
+    std::vector<std::string> Args;
+    std::function<void(TCommandLine&)> Expect; // applied to a default line
+};
+
+bool SameOptions(const SaveOptions& a, const SaveOptions& b)
+{
+    return a.SplitLines == b.SplitLines && a.LineBreak == b.LineBreak && a.ValuesPerLine == b.ValuesPerLine &&
+           a.StaticQualifier == b.StaticQualifier && a.ConstQualifier == b.ConstQualifier &&
+           a.ArrayName == b.ArrayName && a.DataType == b.DataType && a.Align == b.Align &&
+           a.PadFile == b.PadFile && a.PadFileBoundary == b.PadFileBoundary && a.HexOutput == b.HexOutput &&
+           a.PadNumbers == b.PadNumbers && a.PadLength == b.PadLength && a.PadChar == b.PadChar &&
+           a.StringLiteral == b.StringLiteral;
+}
+
+TEST(ParseCommandLine, EverySpellingSetsWhatItSays)
+{
+    const TParseCase cases[] = {
+        {{"in.bin"}, [](TCommandLine&) {}},
+        {{"-"}, [](TCommandLine& l) { l.Input = std::string(StandardStreamPath); }},
+        {{"-o", "out.c", "in.bin"}, [](TCommandLine& l) { l.Output = "out.c"; }},
+        {{"--output=out.c", "in.bin"}, [](TCommandLine& l) { l.Output = "out.c"; }},
+        {{"in.bin", "--output", "-"}, [](TCommandLine&) {}},
+        {{"--no-split", "in.bin"}, [](TCommandLine& l) { l.Options.SplitLines = false; }},
+        {{"-l", "128", "in.bin"}, [](TCommandLine& l) { l.Options.ValuesPerLine = 128; }},
+        {{"--line-length=1", "in.bin"}, [](TCommandLine& l) { l.Options.ValuesPerLine = 1; }},
+        {{"-l", "007", "in.bin"}, [](TCommandLine& l) { l.Options.ValuesPerLine = 7; }},
+        {{"--eol", "lf", "in.bin"}, [](TCommandLine& l) { l.Options.LineBreak = TLineBreak::LF; }},
+        {{"--eol=cr", "in.bin"}, [](TCommandLine& l) { l.Options.LineBreak = TLineBreak::CR; }},
+        {{"-n", " data ", "in.bin"}, [](TCommandLine& l) { l.Options.ArrayName = " data "; }},
+        {{"--name=", "in.bin"}, [](TCommandLine& l) { l.Options.ArrayName = ""; }},
+        {{"-t", "char", "in.bin"}, [](TCommandLine& l) { l.Options.DataType = "char"; }},
+        {{"--type=", "in.bin"}, [](TCommandLine& l) { l.Options.DataType = ""; }},
+        {{"-x", "-s", "--const", "-a", "in.bin"},
+         [](TCommandLine& l) {
+             l.Options.HexOutput = l.Options.StaticQualifier = l.Options.ConstQualifier = l.Options.Align = true;
+         }},
+        {{"-p", "16", "--pad-char", "space", "in.bin"},
+         [](TCommandLine& l) {
+             l.Options.PadNumbers = true;
+             l.Options.PadLength = 16;
+             l.Options.PadChar = ' ';
+         }},
+        {{"--pad-char=zero", "in.bin"}, [](TCommandLine& l) { l.Options.PadChar = '0'; }},
+        {{"-b", "16", "in.bin"},
+         [](TCommandLine& l) {
+             l.Options.PadFile = true;
+             l.Options.PadFileBoundary = 16;
+         }},
+        {{"--header", "x.h", "-o", "x.c", "in.bin"},
+         [](TCommandLine& l) {
+             l.Header = "x.h";
+             l.Output = "x.c";
+         }},
+        {{"--string", "in.bin"}, [](TCommandLine& l) { l.Options.StringLiteral = true; }},
+        // The last of a repeated option counts.
+        {{"-l", "4", "-l", "9", "in.bin"}, [](TCommandLine& l) { l.Options.ValuesPerLine = 9; }},
+        // "--" ends the options; a lone "-" is standard input.
+        {{"--", "-x"}, [](TCommandLine& l) { l.Input = "-x"; }},
+        {{"-x", "--", "--"}, [](TCommandLine& l) {
+             l.Input = "--";
+             l.Options.HexOutput = true;
+         }},
+        // --help and --version end the reading where they stand.
+        {{"--help", "--bogus"}, [](TCommandLine& l) {
+             l.Action = TCliAction::Help;
+             l.Input = "";
+         }},
+        {{"in.bin", "-h"}, [](TCommandLine& l) { l.Action = TCliAction::Help; }},
+        {{"--version", "-l", "0"}, [](TCommandLine& l) {
+             l.Action = TCliAction::Version;
+             l.Input = "";
+         }},
+    };
+    for (const TParseCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        TCommandLine expected;
+        expected.Input = "in.bin";
+        c.Expect(expected);
+        const TCommandLine line = ParseCommandLine(c.Args);
+        EXPECT_EQ(line.Action, expected.Action);
+        EXPECT_EQ(line.Input, expected.Input);
+        EXPECT_EQ(line.Output, expected.Output);
+        EXPECT_EQ(line.Header, expected.Header);
+        EXPECT_TRUE(SameOptions(line.Options, expected.Options));
+    }
+}
+
+// The ranges --help states are the ones the parser holds to.
+TEST(ParseCommandLine, RangesAreTheCoresRanges)
+{
+    const struct {
+        const char* Option;
+        int Min, Max;
+    } ranges[] = {
+        {"-l", MinValuesPerLine, MaxValuesPerLine},
+        {"-p", MinPadLength, MaxPadLength},
+        {"-b", MinPadFileBoundary, MaxPadFileBoundary},
+    };
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(r.Option);
+        EXPECT_NO_THROW(ParseCommandLine({r.Option, std::to_string(r.Min), "in.bin"}));
+        EXPECT_NO_THROW(ParseCommandLine({r.Option, std::to_string(r.Max), "in.bin"}));
+        EXPECT_THROW(ParseCommandLine({r.Option, std::to_string(r.Min - 1), "in.bin"}), EUsageError);
+        EXPECT_THROW(ParseCommandLine({r.Option, std::to_string(r.Max + 1), "in.bin"}), EUsageError);
+        EXPECT_NE(OptionsHelp().find(std::to_string(r.Min) + ".." + std::to_string(r.Max)), std::string::npos);
+    }
+}
+
+} // namespace
