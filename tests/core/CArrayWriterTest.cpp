@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "CArrayWriter.h"
-#include "TempDir.h"
+#include "ReferenceFormat.h"
+#include "format/HeaderWriter.h"
 
 namespace {
 
@@ -19,20 +20,10 @@ std::string Bytes(size_t count)
     return bytes;
 }
 
-// Runs the writer over `bytes` into a real file and returns the file's text.
+// The text the writers give for `bytes`.
 std::string Convert(const std::string& bytes, const SaveOptions& options)
 {
-    TempDir dir;
-    TkelMemoryStream source;
-    source.Assign(bytes.data(), static_cast<int64_t>(bytes.size()));
-    source.SetPosition(source.Size()); // the writer rewinds by itself
-    {
-        TkelFileStream out(dir.File("out.c"));
-        WriteCArray(source, out, options);
-        out.Close();
-    }
-    EXPECT_EQ(source.Position(), source.Size());
-    return TempDir::Read(dir.File("out.c"));
+    return WrittenDeclaration(bytes, options);
 }
 
 struct WriterCase {
@@ -144,32 +135,6 @@ INSTANTIATE_TEST_SUITE_P(Table, WriteCArrayTest, testing::Values(
             return text + "};\n";
         }()}));
 
-// The format spelled out the long way, for inputs too large for the table
-// above. Knows the default name and head only.
-std::string Plain(const std::string& bytes, const SaveOptions& o)
-{
-    const std::string eol = o.SplitLines ? std::string(LineBreakText(o.LineBreak)) : "";
-    std::string text = o.DataType + " tarnwick[] = {" + eol;
-    const auto count = static_cast<size_t>(ValueCount(static_cast<int64_t>(bytes.size()), o));
-    const bool isUnsigned = o.DataType == "unsigned char";
-    for (size_t k = 0; k < count; ++k) {
-        if (k > 0) {
-            text += ',';
-            if (o.SplitLines && k % static_cast<size_t>(o.ValuesPerLine) == 0)
-                text += eol;
-        }
-        const char byte = k < bytes.size() ? bytes[k] : '\0';
-        const int value = isUnsigned ? static_cast<unsigned char>(byte) : static_cast<signed char>(byte);
-        char spelled[16];
-        const auto length = static_cast<size_t>(
-            std::snprintf(spelled, sizeof spelled, o.HexOutput ? "0x%02X" : "%d", value));
-        if (o.PadNumbers && !o.HexOutput && length < static_cast<size_t>(o.PadLength))
-            text.append(static_cast<size_t>(o.PadLength) - length, o.PadChar);
-        text.append(spelled, length);
-    }
-    return text + "};" + eol;
-}
-
 // Every byte value in every width a spelling can take, from two characters
 // to a padded 16 with its comma, so each slot size is filled to its last
 // byte and one past it.
@@ -183,16 +148,16 @@ TEST(WriteCArray, EverySpellingAtEveryWidth)
         o.DataType = type;
         o.LineBreak = TLineBreak::LF;
         o.ValuesPerLine = 13;
-        EXPECT_EQ(Convert(bytes, o), Plain(bytes, o)) << type;
+        EXPECT_EQ(Convert(bytes, o), ReferenceDeclaration(bytes, o)) << type;
         o.HexOutput = true;
-        EXPECT_EQ(Convert(bytes, o), Plain(bytes, o)) << type << ", hex";
+        EXPECT_EQ(Convert(bytes, o), ReferenceDeclaration(bytes, o)) << type << ", hex";
         o.HexOutput = false;
         o.PadNumbers = true;
         for (const char fill : {'0', ' '}) {
             o.PadChar = fill;
             for (int16_t width = MinPadLength; width <= MaxPadLength; ++width) {
                 o.PadLength = width;
-                EXPECT_EQ(Convert(bytes, o), Plain(bytes, o)) << type << ", padded to " << width;
+                EXPECT_EQ(Convert(bytes, o), ReferenceDeclaration(bytes, o)) << type << ", padded to " << width;
             }
         }
     }
@@ -226,42 +191,53 @@ TEST(WriteCArray, LargeInputKeepsEveryLineWhole)
         // One set goes past the first chunk; the others stay within it.
         const std::string input = k == 1 ? bytes : bytes.substr(0, 300'007);
         const std::string text = Convert(input, sets[k]);
-        const std::string expected = Plain(input, sets[k]);
+        const std::string expected = ReferenceDeclaration(input, sets[k]);
         ASSERT_EQ(text.size(), expected.size()) << "option set " << k;
         EXPECT_TRUE(text == expected) << "option set " << k;
     }
 }
 
-TEST(WriteCArray, RefusesNumericOptionsOutOfRangeBeforeWriting)
+// Every writer refuses a numeric option out of its range, and the header a
+// static array, before writing anything.
+TEST(Writers, RefuseBadOptionsBeforeWriting)
 {
+    enum TWriter { ValueList, String, Header };
     struct Bad {
+        TWriter writer;
         std::function<void(SaveOptions&)> set;
         const char* message;
     };
     const Bad cases[] = {
-        {[](SaveOptions& o) { o.ValuesPerLine = 0; }, "Values per line must be between 1 and 128, not 0"},
-        {[](SaveOptions& o) { o.ValuesPerLine = 129; }, "Values per line must be between 1 and 128, not 129"},
-        {[](SaveOptions& o) { o.PadFile = true; o.PadFileBoundary = 0; }, "Pad file boundary must be between 1 and 16, not 0"},
-        {[](SaveOptions& o) { o.PadFile = true; o.PadFileBoundary = -4; }, "Pad file boundary must be between 1 and 16, not -4"},
-        {[](SaveOptions& o) { o.PadFile = true; o.PadFileBoundary = 17; }, "Pad file boundary must be between 1 and 16, not 17"},
-        {[](SaveOptions& o) { o.PadNumbers = true; o.PadLength = 0; }, "Pad length must be between 1 and 16, not 0"},
-        {[](SaveOptions& o) { o.PadNumbers = true; o.PadLength = 17; }, "Pad length must be between 1 and 16, not 17"},
+        {ValueList, [](SaveOptions& o) { o.ValuesPerLine = 0; }, "Values per line must be between 1 and 128, not 0"},
+        {ValueList, [](SaveOptions& o) { o.ValuesPerLine = 129; }, "Values per line must be between 1 and 128, not 129"},
+        {ValueList, [](SaveOptions& o) { o.PadFile = true; o.PadFileBoundary = 0; }, "Pad file boundary must be between 1 and 16, not 0"},
+        {ValueList, [](SaveOptions& o) { o.PadFile = true; o.PadFileBoundary = -4; }, "Pad file boundary must be between 1 and 16, not -4"},
+        {ValueList, [](SaveOptions& o) { o.PadFile = true; o.PadFileBoundary = 17; }, "Pad file boundary must be between 1 and 16, not 17"},
+        {ValueList, [](SaveOptions& o) { o.PadNumbers = true; o.PadLength = 0; }, "Pad length must be between 1 and 16, not 0"},
+        {ValueList, [](SaveOptions& o) { o.PadNumbers = true; o.PadLength = 17; }, "Pad length must be between 1 and 16, not 17"},
+        {String, [](SaveOptions& o) { o.ValuesPerLine = 0; }, "Values per line must be between 1 and 128, not 0"},
+        {String, [](SaveOptions& o) { o.ValuesPerLine = 129; }, "Values per line must be between 1 and 128, not 129"},
+        {String, [](SaveOptions& o) { o.PadFile = true; o.PadFileBoundary = 17; }, "Pad file boundary must be between 1 and 16, not 17"},
+        {Header, [](SaveOptions& o) { o.StaticQualifier = true; }, "A static array cannot be declared in a header"},
+        {Header, [](SaveOptions& o) { o.PadFile = true; o.PadFileBoundary = 17; }, "Pad file boundary must be between 1 and 16, not 17"},
     };
     for (const Bad& bad : cases) {
-        TempDir dir;
-        TkelMemoryStream source;
-        source.Assign("ab", 2);
+        SCOPED_TRACE(bad.message);
         SaveOptions options;
+        options.StringLiteral = bad.writer == String;
         bad.set(options);
-        TkelFileStream out(dir.File("out.c"));
+        TStringSink out;
+        const uint8_t bytes[] = {'a', 'b'};
         try {
-            WriteCArray(source, out, options);
-            ADD_FAILURE() << "accepted: " << bad.message;
+            if (bad.writer == Header)
+                WriteCHeader(out, options, 2, "x.h");
+            else
+                WriteDeclaration(bytes, out, options);
+            ADD_FAILURE() << "accepted";
         } catch (const EOptionError& e) {
             EXPECT_STREQ(e.what(), bad.message);
         }
-        out.Close();
-        EXPECT_EQ(TempDir::Read(dir.File("out.c")), "");
+        EXPECT_EQ(out.Text(), "");
     }
 
     // Out-of-range values of options that are switched off are not looked at.
@@ -274,6 +250,19 @@ TEST(WriteCArray, RefusesNumericOptionsOutOfRangeBeforeWriting)
     off.PadNumbers = true;
     off.HexOutput = true;
     EXPECT_EQ(Convert("ab", off), "unsigned char tarnwick[] = {0x61,0x62};");
+}
+
+// Through the stream, the whole source is written however it stood, and it
+// is left positioned after its last byte.
+TEST(WriteCArray, WritesTheWholeSourceAndLeavesItAtItsEnd)
+{
+    TkelMemoryStream source;
+    source.Assign("abc", 3);
+    source.SetPosition(2);
+    TkelFileStream out("/dev/null");
+    WriteCArray(source, out, SaveOptions{});
+    out.Close();
+    EXPECT_EQ(source.Position(), 3);
 }
 
 TEST(WriteCArray, WriteFailureSurfaces)

@@ -4,40 +4,17 @@
 #include <functional>
 
 #include "CArrayWriter.h"
-#include "TempDir.h"
+#include "ReferenceFormat.h"
 
 namespace {
 
 const std::string Five("\x00\x7F\x80\xFF\x10", 5);
 
-// Runs the writer in the string form over `bytes` into a real file and
-// returns the file's text.
+// The string form of `bytes`.
 std::string Convert(const std::string& bytes, SaveOptions options)
 {
     options.StringLiteral = true;
-    TempDir dir;
-    TkelMemoryStream source;
-    source.Assign(bytes.data(), static_cast<int64_t>(bytes.size()));
-    {
-        TkelFileStream out(dir.File("out.c"));
-        WriteCArray(source, out, options);
-        out.Close();
-    }
-    EXPECT_EQ(source.Position(), source.Size());
-    return TempDir::Read(dir.File("out.c"));
-}
-
-// The escape of every byte spelled the slow way: the expected text of the
-// large cases below.
-std::string Escaped(unsigned char byte)
-{
-    if (byte == '"' || byte == '\\' || byte == '?')
-        return std::string("\\") + static_cast<char>(byte);
-    if (byte >= 32 && byte < 127)
-        return std::string(1, static_cast<char>(byte));
-    char octal[8];
-    std::snprintf(octal, sizeof octal, "\\%03o", byte);
-    return octal;
+    return WrittenDeclaration(bytes, options);
 }
 
 struct StringCase {
@@ -139,37 +116,11 @@ TEST(WriteCString, LargeInputMatchesTheSlowSpelling)
         options.ValuesPerLine = static_cast<int16_t>(perPiece);
         options.PadFile = true;
         options.PadFileBoundary = 7; // 600,000 is 5 short of a multiple of 7
-        std::string expected = std::string("unsigned char tarnwick[600005] =") + (split ? "\r\n\"" : "\"");
-        for (size_t k = 0; k < 600'005; ++k) {
-            if (split && k > 0 && k % static_cast<size_t>(perPiece) == 0)
-                expected += "\"\r\n\"";
-            expected += Escaped(k < bytes.size() ? static_cast<unsigned char>(bytes[k]) : 0);
-        }
-        expected += split ? "\";\r\n" : "\";";
+        options.StringLiteral = true;
+        const std::string expected = ReferenceDeclaration(bytes, options);
         const std::string text = Convert(bytes, options);
         ASSERT_EQ(text.size(), expected.size());
         EXPECT_TRUE(text == expected);
-    }
-}
-
-TEST(WriteCString, RefusesLineLengthAndBoundaryOutOfRangeBeforeWriting)
-{
-    const std::function<void(SaveOptions&)> bad[] = {
-        [](SaveOptions& o) { o.ValuesPerLine = 0; },
-        [](SaveOptions& o) { o.ValuesPerLine = 129; },
-        [](SaveOptions& o) { o.PadFile = true; o.PadFileBoundary = 17; },
-    };
-    for (const auto& set : bad) {
-        TempDir dir;
-        TkelMemoryStream source;
-        source.Assign("ab", 2);
-        SaveOptions options;
-        options.StringLiteral = true;
-        set(options);
-        TkelFileStream out(dir.File("out.c"));
-        EXPECT_THROW(WriteCArray(source, out, options), EOptionError);
-        out.Close();
-        EXPECT_EQ(TempDir::Read(dir.File("out.c")), "");
     }
 }
 

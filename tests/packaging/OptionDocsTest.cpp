@@ -21,6 +21,7 @@ namespace {
 
 const std::string ManPage = TESSALOOM_SOURCE_DIR "/docs/man/tessaloom-cli.1";
 const std::string Completion = TESSALOOM_SOURCE_DIR "/completion/tessaloom-cli";
+const std::string Readme = TESSALOOM_SOURCE_DIR "/README.md";
 
 // One option as a document shows it: "-o, --output FILE" gives
 // {"-o", "--output", "FILE"}.
@@ -175,6 +176,48 @@ TEST(OptionDocs, ManPageListsEveryOptionOnce)
     const auto heads = ManPageHeads();
     EXPECT_EQ(Listing(Parsed(heads)), Listing(TableOptions()));
     EXPECT_EQ(Parsed(heads).size(), heads.size()) << "an option has two entries";
+    ExpectWordsAccepted(heads);
+}
+
+// The heads of the README's option table: its rows whose first cell names
+// an option, "`-o FILE`, `--output FILE`", read as "-o, --output FILE".
+std::vector<std::string> ReadmeHeads()
+{
+    std::istringstream readme(ReadFile(Readme));
+    std::vector<std::string> heads;
+    std::string line;
+    while (std::getline(readme, line)) {
+        if (!line.starts_with("| `-"))
+            continue;
+        std::string cell = line.substr(2, line.find(" | ") - 2);
+        std::string plain;
+        for (size_t i = 0; i < cell.size(); ++i) {
+            if (cell.compare(i, 2, "\\|") == 0)
+                continue; // the escape of a '|' in the cell
+            if (cell[i] != '`')
+                plain += cell[i];
+        }
+        // "-o FILE, --output FILE": the names, then the value once.
+        std::string head, value;
+        std::istringstream parts(plain);
+        std::string part;
+        while (std::getline(parts, part, ',')) {
+            std::istringstream words(part);
+            std::string name;
+            words >> name;
+            head += (head.empty() ? "" : ", ") + name;
+            std::getline(words, value);
+        }
+        heads.push_back(head + value);
+    }
+    return heads;
+}
+
+TEST(OptionDocs, ReadmeListsEveryOptionOnce)
+{
+    const auto heads = ReadmeHeads();
+    EXPECT_EQ(Listing(Parsed(heads)), Listing(TableOptions()));
+    EXPECT_EQ(Parsed(heads).size(), heads.size()) << "an option has two rows";
     ExpectWordsAccepted(heads);
 }
 
