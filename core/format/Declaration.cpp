@@ -17,7 +17,8 @@ std::string_view LineBreakText(TLineBreak lineBreak) noexcept
 
 std::string_view LineEnd(const SaveOptions& options) noexcept
 {
-    return options.SplitLines ? LineBreakText(options.LineBreak) : std::string_view();
+    // Empty, but with memory behind it, so it can be copied from like any.
+    return options.SplitLines ? LineBreakText(options.LineBreak) : std::string_view("");
 }
 
 namespace {

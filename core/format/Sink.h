@@ -27,6 +27,8 @@ public:
     // character or the end of the string. Nothing else is written.
     void WriteString(std::string_view text)
     {
+        if (text.empty())
+            return; // an empty view may have no memory behind it
         const void* nul = std::memchr(text.data(), '\0', text.size());
         WriteBuffer(text.data(), nul ? static_cast<size_t>(static_cast<const char*>(nul) - text.data())
                                      : text.size());
@@ -45,6 +47,8 @@ public:
     void Commit(size_t count) override { used_ += count; }
     void WriteBuffer(const void* data, size_t count) override
     {
+        if (count == 0)
+            return;
         std::memcpy(Reserve(count), data, count);
         Commit(count);
     }
