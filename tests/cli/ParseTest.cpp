@@ -1,11 +1,12 @@
-// ParseCommandLine in process: what each spelling of the arguments sets.
-// The usage errors, and what the program prints for them, are in
-// ErrorTest.cpp.
+// ParseCommandLine in process: what each spelling of the arguments sets,
+// and the usage error each wrong one gives (UsageErrorCases.h, which the
+// CLI's ErrorTest.cpp also runs through the program).
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "CommandLine.h"
+#include "UsageErrorCases.h"
 
 namespace {
 
@@ -94,6 +95,19 @@ TEST(ParseCommandLine, EverySpellingSetsWhatItSays)
         EXPECT_EQ(line.Output, expected.Output);
         EXPECT_EQ(line.Header, expected.Header);
         EXPECT_TRUE(SameOptions(line.Options, expected.Options));
+    }
+}
+
+TEST(ParseCommandLine, RefusesWithTheMessageOfEachUsageError)
+{
+    for (const TUsageErrorCase& c : UsageErrorCases()) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        try {
+            ParseCommandLine(c.Args);
+            ADD_FAILURE() << "accepted";
+        } catch (const EUsageError& e) {
+            EXPECT_EQ(e.what(), c.Message);
+        }
     }
 }
 

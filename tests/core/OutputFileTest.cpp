@@ -9,7 +9,7 @@
 
 #include "OutputFile.h"
 #include "SkipOnWindows.h"
-#include "TempDir.h"
+#include "ScratchDir.h"
 #include "platform/Platform.h"
 
 #ifndef _WIN32
@@ -115,7 +115,7 @@ TSnapshot Snapshot(const std::string& path)
     s.Exists = true;
     s.Mode = st.st_mode;
     if (S_ISREG(st.st_mode))
-        s.Content = TempDir::Read(path);
+        s.Content = ReadBytes(path);
     return s;
 }
 
@@ -128,7 +128,7 @@ TEST(SaveOutputs, EveryTargetUnderEveryFault)
     for (const TTargetCase& target : TargetCases) {
         for (const TFault fault : {TFault::None, TFault::FullDisk, TFault::Cancel}) {
             SCOPED_TRACE(std::string(target.Name) + ", fault " + std::to_string(static_cast<int>(fault)));
-            TempDir dir;
+            TScratchDir dir;
             std::string path = dir.File("out.c");
             std::string folder = dir.File("");
             std::thread reader;
@@ -136,23 +136,23 @@ TEST(SaveOutputs, EveryTargetUnderEveryFault)
             switch (target.Target) {
             case TTarget::New: break;
             case TTarget::Existing0640:
-                TempDir::Write(path, OldText);
+                WriteBytes(path, OldText);
                 ::chmod(path.c_str(), 02640); // setgid too: kept by its owner
                 break;
             case TTarget::Symlink:
-                TempDir::Write(dir.File("real.c"), OldText);
+                WriteBytes(dir.File("real.c"), OldText);
                 fs::create_symlink("real.c", path);
                 break;
             case TTarget::DanglingSymlink: fs::create_symlink("real.c", path); break;
             case TTarget::HardLink:
-                TempDir::Write(path, OldText);
+                WriteBytes(path, OldText);
                 fs::create_hard_link(path, dir.File("other.c"));
                 break;
             case TTarget::Fifo:
                 if (fault == TFault::FullDisk)
                     continue; // a pipe has no size to fill
                 ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-                reader = std::thread([&] { readBack = TempDir::Read(path); });
+                reader = std::thread([&] { readBack = ReadBytes(path); });
                 break;
             case TTarget::DevNull:
                 if (fault == TFault::FullDisk)
@@ -165,7 +165,7 @@ TEST(SaveOutputs, EveryTargetUnderEveryFault)
                 folder = dir.File("ro");
                 fs::create_directory(folder);
                 path = dir.File("ro/out.c");
-                TempDir::Write(path, OldText);
+                WriteBytes(path, OldText);
                 ::chmod(folder.c_str(), 0555);
                 break;
             }
@@ -197,10 +197,10 @@ TEST(SaveOutputs, EveryTargetUnderEveryFault)
                 }
                 if (target.Target == TTarget::Symlink || target.Target == TTarget::DanglingSymlink) {
                     EXPECT_TRUE(fs::is_symlink(path)); // still a link, to the new file
-                    EXPECT_EQ(TempDir::Read(dir.File("real.c")), NewText);
+                    EXPECT_EQ(ReadBytes(dir.File("real.c")), NewText);
                 }
                 if (target.Target == TTarget::HardLink) {
-                    EXPECT_EQ(TempDir::Read(dir.File("other.c")), NewText); // one file, two names
+                    EXPECT_EQ(ReadBytes(dir.File("other.c")), NewText); // one file, two names
                 }
             } else {
                 EXPECT_EQ(error, fault == TFault::Cancel ? "Operation aborted" : "Stream write error");
@@ -223,7 +223,7 @@ TEST(SaveOutputs, WriteErrorNamesTheFileAndTheReason)
 {
     SKIP_ON_WINDOWS("no file size limit (rlimit)");
 #ifndef _WIN32
-    TempDir dir;
+    TScratchDir dir;
     const std::string path = dir.File("out.c");
     TFileSizeLimit limit(100);
     try {
@@ -239,7 +239,7 @@ TEST(SaveOutputs, NewFileGetsTheUmaskedDefaultMode)
 {
     SKIP_ON_WINDOWS("no POSIX modes");
 #ifndef _WIN32
-    TempDir dir;
+    TScratchDir dir;
     const mode_t old = ::umask(022);
     SaveOutputs({Job(dir.File("out.c"))}, {});
     ::umask(old);
@@ -258,9 +258,9 @@ TEST(SaveOutputs, APairIsReplacedWholeOrNotAtAll)
     for (const TFault fault : faults) {
         for (const bool firstFails : {true, false}) {
             SCOPED_TRACE(std::to_string(static_cast<int>(fault)) + (firstFails ? " first" : " second"));
-            TempDir dir;
-            TempDir::Write(dir.File("x.h"), OldText);
-            TempDir::Write(dir.File("x.c"), OldText);
+            TScratchDir dir;
+            WriteBytes(dir.File("x.h"), OldText);
+            WriteBytes(dir.File("x.c"), OldText);
             // Only the failing job writes enough to reach the limit.
             const std::string small = "small";
             std::vector<TOutputJob> jobs = {Job(dir.File("x.h"), firstFails ? fault : TFault::None,
@@ -276,8 +276,8 @@ TEST(SaveOutputs, APairIsReplacedWholeOrNotAtAll)
 #ifndef _WIN32
             limit.reset();
 #endif
-            EXPECT_EQ(TempDir::Read(dir.File("x.h")), OldText);
-            EXPECT_EQ(TempDir::Read(dir.File("x.c")), OldText);
+            EXPECT_EQ(ReadBytes(dir.File("x.h")), OldText);
+            EXPECT_EQ(ReadBytes(dir.File("x.c")), OldText);
             EXPECT_TRUE(Leftovers(dir.File("")).empty());
         }
     }
@@ -286,7 +286,7 @@ TEST(SaveOutputs, APairIsReplacedWholeOrNotAtAll)
 // An unchanged header is left alone, time and all; a changed one replaced.
 TEST(SaveOutputs, KeepsAnUnchangedFileAndItsTime)
 {
-    TempDir dir;
+    TScratchDir dir;
     const std::string path = dir.File("x.h");
     TOutputJob job = Job(path);
     job.KeepIfUnchanged = true;
@@ -306,14 +306,14 @@ TEST(SaveOutputs, KeepsAnUnchangedFileAndItsTime)
     TOutputJob changed = Job(path, TFault::None, NewText + "more");
     changed.KeepIfUnchanged = true;
     SaveOutputs({changed}, {});
-    EXPECT_EQ(TempDir::Read(path), NewText + "more");
+    EXPECT_EQ(ReadBytes(path), NewText + "more");
     EXPECT_TRUE(Leftovers(dir.File("")).empty());
 }
 
 // Many saves onto one target at once: the result is one whole text.
 TEST(SaveOutputs, ConcurrentSavesLeaveOneWholeText)
 {
-    TempDir dir;
+    TScratchDir dir;
     const std::string path = dir.File("out.c");
     std::vector<std::string> texts;
     for (char c : {'a', 'b', 'c', 'd'})
@@ -323,15 +323,15 @@ TEST(SaveOutputs, ConcurrentSavesLeaveOneWholeText)
         writers.emplace_back([&, text] { SaveOutputs({Job(path, TFault::None, text)}, {}); });
     for (auto& writer : writers)
         writer.join();
-    const std::string result = TempDir::Read(path);
+    const std::string result = ReadBytes(path);
     EXPECT_NE(std::find(texts.begin(), texts.end(), result), texts.end());
     EXPECT_TRUE(Leftovers(dir.File("")).empty());
 }
 
 TEST(NameSameFile, SpellingsLinksAndFilesNotYetThere)
 {
-    TempDir dir;
-    TempDir::Write(dir.File("o.c"), OldText);
+    TScratchDir dir;
+    WriteBytes(dir.File("o.c"), OldText);
     fs::create_hard_link(dir.File("o.c"), dir.File("hard.c"));
     fs::create_directory(dir.File("sub"));
 #ifndef _WIN32 // making a symlink takes a privilege there

@@ -12,7 +12,7 @@
 
 #include "CArrayWriter.h"
 #include "SkipOnWindows.h"
-#include "TempDir.h"
+#include "ScratchDir.h"
 
 namespace {
 
@@ -80,9 +80,9 @@ TEST(LoadProgress, ReportsEachChunkUpToTheSize)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
-        TempDir dir;
+        TScratchDir dir;
         const std::string bytes = Pattern(c.size);
-        TempDir::Write(dir.File("in.bin"), bytes);
+        WriteBytes(dir.File("in.bin"), bytes);
 
         Recorder progress;
         TkelMemoryStream s;
@@ -104,9 +104,9 @@ TEST(LoadProgress, ReportsEachChunkUpToTheSize)
 
 TEST(LoadProgress, StopKeepsTheOldContent)
 {
-    TempDir dir;
-    TempDir::Write(dir.File("in.bin"), Pattern(20'000'000));
-    TempDir::Write(dir.File("small.bin"), "abc");
+    TScratchDir dir;
+    WriteBytes(dir.File("in.bin"), Pattern(20'000'000));
+    WriteBytes(dir.File("small.bin"), "abc");
     TkelMemoryStream s;
     s.Assign("old", 3);
     s.SetPosition(2);
@@ -126,7 +126,7 @@ TEST(LoadProgress, FifoWithoutWriterCanBeStopped)
 {
     SKIP_ON_WINDOWS("named pipes (FIFOs) are POSIX only");
 #ifndef _WIN32
-    TempDir dir;
+    TScratchDir dir;
     const std::string fifo = dir.File("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
@@ -151,7 +151,7 @@ TEST(LoadProgress, SlowFifoLoadsWhole)
 {
     SKIP_ON_WINDOWS("named pipes (FIFOs) are POSIX only");
 #ifndef _WIN32
-    TempDir dir;
+    TScratchDir dir;
     const std::string fifo = dir.File("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::vector<std::string> pieces = {"first ", Pattern(100'000), " last"};
@@ -180,7 +180,7 @@ TEST(LoadProgress, FifoWithoutProgressStillLoads)
 {
     SKIP_ON_WINDOWS("named pipes (FIFOs) are POSIX only");
 #ifndef _WIN32
-    TempDir dir;
+    TScratchDir dir;
     const std::string fifo = dir.File("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::thread writer(FeedSlowly, fifo, std::vector<std::string>{"abc", "def"});
@@ -197,7 +197,7 @@ TEST(SaveToPipe, WaitsForALateAndSlowReader)
 {
     SKIP_ON_WINDOWS("named pipes (FIFOs) are POSIX only");
 #ifndef _WIN32
-    TempDir dir;
+    TScratchDir dir;
     const std::string fifo = dir.File("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string bytes = Pattern(200'000); // several pipe buffers
@@ -243,7 +243,7 @@ TEST(SaveToPipe, StopsWithoutReader)
 {
     SKIP_ON_WINDOWS("named pipes (FIFOs) are POSIX only");
 #ifndef _WIN32
-    TempDir dir;
+    TScratchDir dir;
     const std::string fifo = dir.File("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
@@ -263,7 +263,7 @@ TEST(SaveToPipe, StopsWhileTheReaderTakesNothing)
 {
     SKIP_ON_WINDOWS("named pipes (FIFOs) are POSIX only");
 #ifndef _WIN32
-    TempDir dir;
+    TScratchDir dir;
     const std::string fifo = dir.File("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
@@ -288,7 +288,7 @@ TEST(SaveToPipe, StopsWhileTheReaderTakesNothing)
 std::string Write(const std::string& bytes, const SaveOptions& options, TProgress* progress,
                   bool expectStop = false)
 {
-    TempDir dir;
+    TScratchDir dir;
     TkelMemoryStream source;
     source.Assign(bytes.data(), static_cast<int64_t>(bytes.size()));
     {
@@ -299,7 +299,7 @@ std::string Write(const std::string& bytes, const SaveOptions& options, TProgres
             WriteCArray(source, out, options, progress);
         out.Close();
     }
-    return TempDir::Read(dir.File("out.c"));
+    return ReadBytes(dir.File("out.c"));
 }
 
 TEST(WriterProgress, ReportsChunksOfValuesWithoutChangingTheText)

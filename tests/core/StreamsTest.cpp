@@ -13,7 +13,7 @@
 #endif
 
 #include "SkipOnWindows.h"
-#include "TempDir.h"
+#include "ScratchDir.h"
 #include "kelStreams.h"
 
 #ifndef O_BINARY
@@ -109,12 +109,12 @@ TEST(MemoryStream, MoveTakesTheContentAndLeavesTheSourceEmpty)
 
 TEST(MemoryStream, LoadsAWholeFileAndRewinds)
 {
-    TempDir dir;
+    TScratchDir dir;
     std::string bytes(300000, '\0');
     for (size_t k = 0; k < bytes.size(); ++k)
         bytes[k] = static_cast<char>(k * 7);
-    TempDir::Write(dir.File("in.bin"), bytes);
-    TempDir::Write(dir.File("empty.bin"), "");
+    WriteBytes(dir.File("in.bin"), bytes);
+    WriteBytes(dir.File("empty.bin"), "");
 
     TkelMemoryStream s;
     s.LoadFromFile(dir.File("in.bin"));
@@ -183,10 +183,10 @@ TEST(MemoryStream, LoadsAPipeToItsEndAcrossEveryGrowthStep)
 // loaded bytes as they were.
 TEST(MemoryStream, LargeFileIsAPrivateCopy)
 {
-    TempDir dir;
+    TScratchDir dir;
     const std::string path = dir.File("large.bin");
     const std::string bytes = Pattern(3 * 8 * 1024 * 1024 + 5, 7);
-    TempDir::Write(path, bytes);
+    WriteBytes(path, bytes);
 
     TkelMemoryStream s;
     s.LoadFromFile(path);
@@ -197,7 +197,7 @@ TEST(MemoryStream, LargeFileIsAPrivateCopy)
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
     ASSERT_TRUE(file.write(other.data(), static_cast<std::streamsize>(other.size())).flush());
     file.close();
-    ASSERT_EQ(TempDir::Read(path), other);
+    ASSERT_EQ(ReadBytes(path), other);
     EXPECT_TRUE(Content(s) == bytes);
 }
 
@@ -206,10 +206,10 @@ TEST(MemoryStream, LargeFileIsAPrivateCopy)
 // and is left at its end.
 TEST(MemoryStream, HandleLoadsFromWhereItStands)
 {
-    TempDir dir;
+    TScratchDir dir;
     const std::string path = dir.File("large.bin");
     const std::string bytes = Pattern(2 * 8 * 1024 * 1024 + 3, 11);
-    TempDir::Write(path, bytes);
+    WriteBytes(path, bytes);
     for (const off_t start : {off_t{0}, off_t{1000}}) {
         const int fd = open(path.c_str(), O_RDONLY | O_BINARY);
         ASSERT_GE(fd, 0);
@@ -224,7 +224,7 @@ TEST(MemoryStream, HandleLoadsFromWhereItStands)
 
 TEST(MemoryStream, LoadFailuresNameThePathAndKeepTheOldContent)
 {
-    TempDir dir;
+    TScratchDir dir;
     TkelMemoryStream s;
     const uint8_t old[] = {9, 8, 7};
     s.Assign(old, sizeof old);
@@ -240,14 +240,14 @@ TEST(MemoryStream, LoadFailuresNameThePathAndKeepTheOldContent)
     // Sparse: one byte over the limit costs no disk, and must be refused
     // before any memory is taken for it.
     const std::string huge = dir.File("huge.bin");
-    TempDir::Write(huge, "");
+    WriteBytes(huge, "");
     std::filesystem::resize_file(huge, uint64_t{1} << 31);
     EXPECT_EQ(MessageOf([&] { s.LoadFromFile(huge); }), "Out of memory while expanding memory stream");
 
 #ifndef _WIN32 // no POSIX permissions there
     if (geteuid() != 0) { // root reads whatever the mode says
         const std::string locked = dir.File("locked.bin");
-        TempDir::Write(locked, "secret");
+        WriteBytes(locked, "secret");
         chmod(locked.c_str(), 0);
         EXPECT_EQ(MessageOf([&] { s.LoadFromFile(locked); }), "Cannot open file " + locked);
     }
@@ -260,12 +260,12 @@ TEST(MemoryStream, LoadFailuresNameThePathAndKeepTheOldContent)
 
 TEST(FileStream, CreatesOrTruncatesAndWritesStringsUpToNul)
 {
-    TempDir dir;
+    TScratchDir dir;
     const std::string path = dir.File("out.c");
-    TempDir::Write(path, "old content that must go");
+    WriteBytes(path, "old content that must go");
     {
         TkelFileStream out(path);
-        EXPECT_EQ(TempDir::Read(path), ""); // emptied before anything is written
+        EXPECT_EQ(ReadBytes(path), ""); // emptied before anything is written
         out.WriteString("");
         out.WriteString("abc");
         out.WriteString(std::string("de\0fg", 5));
@@ -273,23 +273,23 @@ TEST(FileStream, CreatesOrTruncatesAndWritesStringsUpToNul)
         out.WriteString("\xff\t");
         out.Close();
     }
-    EXPECT_EQ(TempDir::Read(path), "abcde\xff\t");
+    EXPECT_EQ(ReadBytes(path), "abcde\xff\t");
 }
 
 TEST(FileStream, DestructorFlushesWhatWasWritten)
 {
-    TempDir dir;
+    TScratchDir dir;
     const std::string path = dir.File("out.c");
     {
         TkelFileStream out(path);
         out.WriteString("kept");
     }
-    EXPECT_EQ(TempDir::Read(path), "kept");
+    EXPECT_EQ(ReadBytes(path), "kept");
 }
 
 TEST(FileStream, CreateFailureNamesThePathAsPassed)
 {
-    TempDir dir;
+    TScratchDir dir;
     const std::string path = dir.File("no/such/dir/out.c");
     EXPECT_EQ(MessageOf([&] { TkelFileStream out(path); }), "Cannot create file " + path);
     EXPECT_EQ(MessageOf([&] { TkelFileStream out(dir.File("")); }), "Cannot create file " + dir.File(""));
@@ -321,7 +321,7 @@ TEST(FileStream, PartialWriteKeepsWhatWasWrittenAndThePathStaysUsable)
 {
     SKIP_ON_WINDOWS("no file size limit (rlimit)");
 #ifndef _WIN32
-    TempDir dir;
+    TScratchDir dir;
     const std::string path = dir.File("out.c");
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -341,20 +341,20 @@ TEST(FileStream, PartialWriteKeepsWhatWasWrittenAndThePathStaysUsable)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(message, "Stream write error");
-    EXPECT_EQ(TempDir::Read(path), std::string(1000, 'a'));
+    EXPECT_EQ(ReadBytes(path), std::string(1000, 'a'));
 
     TkelFileStream again(path);
     again.WriteString("fresh");
     again.Close();
-    EXPECT_EQ(TempDir::Read(path), "fresh");
+    EXPECT_EQ(ReadBytes(path), "fresh");
 #endif
 }
 
 TEST(FileStream, AdoptedHandleIsWrittenButNotClosed)
 {
-    TempDir dir;
+    TScratchDir dir;
     const std::string path = dir.File("adopted.txt");
-    TempDir::Write(path, "head:");
+    WriteBytes(path, "head:");
     const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_BINARY);
     ASSERT_GE(fd, 0);
     {
@@ -364,7 +364,7 @@ TEST(FileStream, AdoptedHandleIsWrittenButNotClosed)
     }
     EXPECT_EQ(write(fd, "!", 1), 1); // still open
     close(fd);
-    EXPECT_EQ(TempDir::Read(path), "head:tail!");
+    EXPECT_EQ(ReadBytes(path), "head:tail!");
 }
 
 // A file that another program shortens or lengthens while it is read fails
@@ -391,12 +391,12 @@ TEST(MemoryStream, FileChangedWhileReadFailsTheLoad)
         bool done_ = false;
     };
 
-    TempDir dir;
+    TScratchDir dir;
     const std::string path = dir.File("input.bin");
     const off_t size = 3 * 8 * 1024 * 1024;
     for (const off_t newSize : {size / 3 + 5, size * 2}) {
         SCOPED_TRACE(newSize);
-        TempDir::Write(path, Pattern(static_cast<size_t>(size), 5));
+        WriteBytes(path, Pattern(static_cast<size_t>(size), 5));
         ChangeAtFirstStep change(path, newSize);
         TkelMemoryStream s;
         EXPECT_EQ(MessageOf([&] { s.LoadFromFile(path, &change); }), "Cannot open file " + path);

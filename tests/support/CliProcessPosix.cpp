@@ -121,11 +121,3 @@ TProcessResult RunProcess(const std::string& program, const std::vector<std::str
     ::close(errFd);
     return result;
 }
-
-TScratchDir::TScratchDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessaloom-cli-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        Fail("mkdtemp");
-    path_ = pattern;
-}

@@ -1,10 +1,12 @@
 // Runs tessaloom-cli (or any program) as a child process with chosen
-// standard streams, and a scratch directory to run it in.
+// standard streams, in a scratch folder (ScratchDir.h) if asked.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "ScratchDir.h"
 
 struct TProcessResult {
     int ExitCode = -1; // 128 + signal number when killed by a signal
@@ -43,25 +45,6 @@ TProcessResult RunProcess(const std::string& program, const std::vector<std::str
 
 // Runs the tessaloom-cli under test.
 TProcessResult RunCli(const std::vector<std::string>& args, const TProcessSetup& setup = {});
-
-// A fresh directory, removed with its content when the object goes.
-class TScratchDir {
-public:
-    TScratchDir();
-    ~TScratchDir();
-    TScratchDir(const TScratchDir&) = delete;
-    TScratchDir& operator=(const TScratchDir&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-    bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
-
-    std::string Write(const std::string& name, const std::string& bytes) const;
-    std::string Read(const std::string& name) const;
-
-private:
-    std::string path_;
-};
 
 // The 5-byte file of the worked examples: 0x00 0x7F 0x80 0xFF 0x10.
 inline const std::string FiveBytes("\x00\x7F\x80\xFF\x10", 5);

@@ -157,18 +157,3 @@ TProcessResult RunProcess(const std::string& program, const std::vector<std::str
     ::CloseHandle(err);
     return result;
 }
-
-TScratchDir::TScratchDir()
-{
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    const std::filesystem::path folder = std::filesystem::temp_directory_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path candidate = folder / ("tessaloom-cli-" + std::to_string(random() % 1000000000));
-        if (std::filesystem::create_directory(candidate)) {
-            path_ = candidate.string();
-            return;
-        }
-    }
-    throw std::runtime_error("cannot make a scratch folder in " + folder.string());
-}
