@@ -1,6 +1,9 @@
 // The header that --header writes next to the array.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "CliProcess.h"
 #include "SkipOnWindows.h"
 
@@ -106,6 +109,30 @@ TEST(CliHeader, ReplacesFilesAfterReadingTheInput)
     ASSERT_EQ(inPlace.ExitCode, 0) << inPlace.Err;
     EXPECT_EQ(dir.Read("out.c"), "unsigned char tarnwick[] = {0,127,128,255,16};");
     EXPECT_EQ(dir.Read("five.bin"), HeaderText("TESSALOOM_FIVE_BIN", "extern unsigned char tarnwick[5];", "\r\n"));
+}
+
+// New data of the same size gives the same header: it is left alone, time
+// and all, so what includes it is not rebuilt; the array is replaced.
+TEST(CliHeader, UnchangedHeaderKeepsItsTime)
+{
+    TScratchDir dir;
+    const std::vector<std::string> args = {"in.bin", "-o", "out.c", "--header", "out.h"};
+    dir.Write("in.bin", "abc");
+    ASSERT_EQ(RunCli(args, TProcessSetup::InDir(dir.Path())).ExitCode, 0);
+    // Whole seconds, as some file systems keep no finer times.
+    const auto stamp = std::chrono::floor<std::chrono::seconds>(
+        std::filesystem::last_write_time(dir.File("out.h")) - std::chrono::hours(1));
+    std::filesystem::last_write_time(dir.File("out.h"), stamp);
+    const std::string array = dir.Read("out.c");
+
+    dir.Write("in.bin", "xyz");
+    ASSERT_EQ(RunCli(args, TProcessSetup::InDir(dir.Path())).ExitCode, 0);
+    EXPECT_EQ(std::filesystem::last_write_time(dir.File("out.h")), stamp);
+    EXPECT_NE(dir.Read("out.c"), array);
+
+    dir.Write("in.bin", "abcd"); // a new length is a new header
+    ASSERT_EQ(RunCli(args, TProcessSetup::InDir(dir.Path())).ExitCode, 0);
+    EXPECT_NE(std::filesystem::last_write_time(dir.File("out.h")), stamp);
 }
 
 TEST(CliHeader, FailedHeaderWriteExitsOne)
