@@ -2,6 +2,7 @@
 // leaves out what only Linux has (mremap, MADV_HUGEPAGE), so the path other
 // POSIX systems take can be built and tested on Linux too.
 #include "Platform.h"
+#include "InterruptRegistry.h"
 
 #include <atomic>
 #include <cerrno>
@@ -348,41 +349,15 @@ void BlockBrokenPipeInThisThread()
 
 namespace {
 
-// The files to remove on an interrupt. The handler reads the slots while
-// the program may be changing them, so each is an atomic pointer.
-constexpr int CleanupSlots = 16;
-std::atomic<const char*> cleanupPaths[CleanupSlots];
-
 extern "C" void RemoveAndReraise(int signal)
 {
-    for (auto& slot : cleanupPaths)
-        if (const char* path = slot.load())
-            ::unlink(path);
+    ForEachRegisteredFile([](const char* path) { ::unlink(path); });
     // Ends the process as the signal would have, so the caller sees how.
     std::signal(signal, SIG_DFL);
     ::raise(signal);
 }
 
 } // namespace
-
-bool RemoveOnInterrupt(const char* path)
-{
-    for (auto& slot : cleanupPaths) {
-        const char* empty = nullptr;
-        if (slot.compare_exchange_strong(empty, path))
-            return true;
-    }
-    return false;
-}
-
-void KeepOnInterrupt(const char* path)
-{
-    for (auto& slot : cleanupPaths) {
-        const char* expected = path;
-        if (slot.compare_exchange_strong(expected, nullptr))
-            return;
-    }
-}
 
 void InstallInterruptCleanup()
 {

@@ -13,6 +13,7 @@
 // are looked at as the files they name (so a save replaces a link with a
 // file instead of writing through it).
 #include "Platform.h"
+#include "InterruptRegistry.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -146,9 +147,6 @@ HANDLE OpenToLookAt(const std::string& path)
 
 // --- Interrupts ---------------------------------------------------------------
 
-constexpr size_t CleanupSlots = 16;
-std::atomic<const char*> cleanupPaths[CleanupSlots];
-
 // Runs on a thread of its own when Ctrl-C, Ctrl-Break or closing the
 // console stops the process. The files to remove may still be open for
 // writing: they were created shareable for deletion (CreateExclusive), so
@@ -161,9 +159,7 @@ BOOL WINAPI OnConsoleControl(DWORD event)
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-        for (auto& slot : cleanupPaths)
-            if (const char* path = slot.load())
-                ::DeleteFileW(Wide(path).c_str());
+        ForEachRegisteredFile([](const char* path) { ::DeleteFileW(Wide(path).c_str()); });
         break;
     default: break;
     }
@@ -512,25 +508,6 @@ void IgnoreBrokenPipe()
 }
 
 void BlockBrokenPipeInThisThread() {}
-
-bool RemoveOnInterrupt(const char* path)
-{
-    for (auto& slot : cleanupPaths) {
-        const char* empty = nullptr;
-        if (slot.compare_exchange_strong(empty, path))
-            return true;
-    }
-    return false;
-}
-
-void KeepOnInterrupt(const char* path)
-{
-    for (auto& slot : cleanupPaths) {
-        const char* registered = path;
-        if (slot.compare_exchange_strong(registered, nullptr))
-            return;
-    }
-}
 
 void InstallInterruptCleanup()
 {

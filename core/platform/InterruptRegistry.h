@@ -1,0 +1,12 @@
+// The files to remove when an interrupt stops the process: kept here for
+// both systems, removed by each system's own interrupt handler.
+#pragma once
+
+namespace Platform {
+
+// Calls `remove` with every registered path. Reads only atomics, so it may
+// run in a signal handler or on the console handler's thread while the
+// program changes the registry.
+void ForEachRegisteredFile(void (*remove)(const char* path)) noexcept;
+
+} // namespace Platform
