@@ -60,38 +60,25 @@ std::string RandomSuffix()
     return suffix;
 }
 
-// Whether two files hold the same bytes. False when either cannot be read.
+// Whether two regular files hold the same bytes. False when either cannot
+// be read; files of different sizes are not read at all.
 bool SameContent(const std::string& a, const std::string& b)
 {
-    const int fa = Platform::OpenForReading(a, false);
-    const int fb = fa < 0 ? -1 : Platform::OpenForReading(b, false);
-    bool same = fa >= 0 && fb >= 0;
-    Platform::TFileInfo ia, ib;
-    same = same && Platform::InfoOfHandle(fa, ia) && Platform::InfoOfHandle(fb, ib) &&
-           ia.Kind == Platform::TFileKind::Regular && ib.Kind == Platform::TFileKind::Regular &&
-           ia.Size == ib.Size;
-    std::vector<char> bufferA(64 * 1024), bufferB(64 * 1024);
-    while (same) {
-        const int64_t na = Platform::Read(fa, bufferA.data(), bufferA.size());
-        int64_t nb = 0;
-        // A short read from one file is made up by more reads of the other.
-        while (na > 0 && nb < na) {
-            const int64_t more = Platform::Read(fb, bufferB.data() + nb, static_cast<size_t>(na - nb));
-            if (more <= 0)
-                break;
-            nb += more;
-        }
-        if (na <= 0) {
-            same = na == 0 && Platform::Read(fb, bufferB.data(), 1) == 0;
-            break;
-        }
-        same = nb == na && std::memcmp(bufferA.data(), bufferB.data(), static_cast<size_t>(na)) == 0;
+    Platform::TFileInfo infoA, infoB;
+    if (!Platform::InfoOfPath(a, infoA) || !Platform::InfoOfPath(b, infoB) ||
+        infoA.Kind != Platform::TFileKind::Regular || infoB.Kind != Platform::TFileKind::Regular ||
+        infoA.Size != infoB.Size)
+        return false;
+    try {
+        TMemoryStream contentA, contentB;
+        contentA.LoadFromFile(a);
+        contentB.LoadFromFile(b);
+        return contentA.Size() == contentB.Size() &&
+               (contentA.Size() == 0 ||
+                std::memcmp(contentA.Memory(), contentB.Memory(), static_cast<size_t>(contentA.Size())) == 0);
+    } catch (const EStreamError&) {
+        return false;
     }
-    if (fa >= 0)
-        Platform::Close(fa);
-    if (fb >= 0)
-        Platform::Close(fb);
-    return same;
 }
 
 // One output while it is being saved: the stream its text goes to, and the
