@@ -4,16 +4,17 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 
 #include "AppCommandLine.h"
 #include "AppInfo.h"
+#include "CorePath.h"
 #include "DisplayCheck.h"
+#include "ParentConsole.h"
+#include "platform/Platform.h"
 #include "umain.h"
 
 namespace {
@@ -30,14 +31,18 @@ const char* Environment(const char* name)
 
 int main(int argc, char* argv[])
 {
+    // On Windows the arguments come from the UTF-16 command line as UTF-8,
+    // so a FILE with any letters in its name reaches its file.
     TAppCommandLine line;
     try {
-        line = ParseAppCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        line = ParseAppCommandLine(Platform::Arguments(argc, argv));
     } catch (const EAppUsageError& e) {
+        AttachParentConsole();
         std::fprintf(stderr, "tessaloom: %s (see 'tessaloom --help')\n", e.what());
         return ExitUsage;
     }
     if (line.Action != TAppAction::Open) {
+        AttachParentConsole();
         const std::string text = line.Action == TAppAction::Help ? AppUsageText() : AppVersionText();
         std::fputs(text.c_str(), stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? EXIT_SUCCESS : EXIT_FAILURE;
@@ -69,6 +74,6 @@ int main(int argc, char* argv[])
     TForm1 Form1;
     Form1.show();
     if (!line.File.empty())
-        Form1.LoadFileLater(QFileInfo(QFile::decodeName(line.File.c_str())).absoluteFilePath());
+        Form1.LoadFileLater(QFileInfo(CorePath::ToQt(line.File)).absoluteFilePath());
     return app.exec();
 }

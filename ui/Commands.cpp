@@ -6,6 +6,7 @@
 #include <QScopedValueRollback>
 #include <QString>
 
+#include "CorePath.h"
 #include "ErrorBox.h"
 #include "Progress.h"
 
@@ -25,7 +26,7 @@ void RunCommand(QWidget* owner, const std::function<void()>& command)
     } catch (const std::bad_alloc&) {
         ErrorBox::Show(owner, QStringLiteral("Out of memory"));
     } catch (const std::exception& error) {
-        // Messages carry paths in the file system's encoding.
-        ErrorBox::Show(owner, QString::fromLocal8Bit(error.what()));
+        // Messages carry paths as the core takes them.
+        ErrorBox::Show(owner, CorePath::ToQt(error.what()));
     }
 }

@@ -6,8 +6,8 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +20,7 @@
 
 #include "AppInfo.h"
 #include "Commands.h"
+#include "CorePath.h"
 #include "FileDialogs.h"
 #include "OutputFile.h"
 #include "ProgressDialog.h"
@@ -36,14 +37,9 @@ const QStringList Banner = {
     QStringLiteral("Load any file, select your conversion options, and save the array."),
 };
 
-std::string NativePath(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
 QString FileNameOf(const QString& path)
 {
-    return QFile::decodeName(QByteArray::fromStdString(ExtractFileName(NativePath(path))));
+    return CorePath::ToQt(ExtractFileName(CorePath::FromQt(path)));
 }
 
 // The file a drag carries, when it carries exactly one local file; an empty
@@ -153,14 +149,14 @@ void TForm1::LoadRawFile(const QString& path)
     // leaves the previous content, and everything that reports it, as it
     // was.
     TkelMemoryStream loaded;
-    const std::string native = NativePath(path);
+    const std::string native = CorePath::FromQt(path);
     ProgressDialog::Run(this, QStringLiteral("Loading ") + FileNameOf(path), SizeToLoad(path),
                         [&](TProgress& progress) { loaded.LoadFromFile(native, &progress); });
     *SourceBuffer = std::move(loaded);
 
     const QString size = QString::number(SourceBuffer->Size());
     log->clear();
-    log->appendPlainText(QStringLiteral("Loaded: ") + path);
+    log->appendPlainText(QStringLiteral("Loaded: ") + QDir::toNativeSeparators(path));
     log->appendPlainText(QStringLiteral("Size: ") + size + QStringLiteral(" bytes"));
     ShowFileName(path, QStringLiteral(" (") + size + QStringLiteral(" bytes)"));
     btSaveArray->setEnabled(true);
@@ -178,7 +174,7 @@ void TForm1::ShowFileName(const QString& path, const QString& sizeText)
     const QString name = metrics.elidedText(FileNameOf(path), Qt::ElideMiddle,
                                             room - metrics.horizontalAdvance(sizeText));
     lbFilename->setText(name + sizeText);
-    lbFilename->setToolTip(path);
+    lbFilename->setToolTip(QDir::toNativeSeparators(path));
 }
 
 void TForm1::btSaveArrayClick()
@@ -188,7 +184,7 @@ void TForm1::btSaveArrayClick()
         return;
 
     const SaveOptions options = ReadSaveOptions();
-    const std::string native = NativePath(path);
+    const std::string native = CorePath::FromQt(path);
     // A failed or cancelled save leaves the file that was there as it was.
     ProgressDialog::Run(this, QStringLiteral("Saving ") + FileNameOf(path),
                         ValueCount(SourceBuffer->Size(), options), [&](TProgress& progress) {
