@@ -3,6 +3,7 @@
 // that the command tests drive.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -15,11 +16,31 @@
 #include <QTest>
 
 #include "CArrayWriter.h"
+#include "CorePath.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
 #include "umain.h"
 
 namespace UiTest {
+
+// A path as the window shows it in the log, the tooltip and its messages:
+// with the system's separators.
+inline QString Shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The tests drive Qt's own file dialogs. Windows would otherwise give the
+// system's, which run outside Qt and its test seams; elsewhere Qt's own are
+// what the tests' platform has anyway. Set before any test's application
+// exists.
+inline const bool QtDialogsInTests = [] {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    return true;
+}();
+
+// Why a test of a named pipe in the file system (mkfifo) skips itself.
+inline constexpr const char* NoFifos = "Windows has no named pipes in the file system (FIFOs)";
 
 inline QByteArray ReadAll(const QString& path)
 {
@@ -57,7 +78,7 @@ inline QByteArray CoreOutput(const QTemporaryDir& dir, const QByteArray& data,
     source.Assign(data.constData(), data.size());
     const QString path = dir.filePath(QStringLiteral("reference.out"));
     {
-        TkelFileStream out(QFile::encodeName(path).toStdString());
+        TkelFileStream out(CorePath::FromQt(path));
         WriteCArray(source, out, options);
         out.Close();
     }

@@ -3,9 +3,12 @@
 // The real program runs as a child process where its exit matters.
 #include <map>
 
+#include <QtGlobal>
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -212,6 +215,9 @@ private slots:
     // from the working folder; after the load the window stays open.
     void loadsFileAtStartUp()
     {
+#ifdef Q_OS_WIN
+        QSKIP(UiTest::NoFifos);
+#else
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QByteArray fifo = QFile::encodeName(dir.filePath("input pipe"));
@@ -239,6 +245,7 @@ private slots:
         QVERIFY2(!process.waitForFinished(1000), "the program ended after the load");
         process.kill();
         process.waitForFinished();
+#endif
     }
 
     // In the window: the load waits for the event loop, then goes as a
@@ -256,13 +263,13 @@ private slots:
         form.LoadFileLater(missing);
         QCOMPARE(LogLines(form), banner);
         QTRY_COMPARE(errors.boxes.size(), size_t(1));
-        QCOMPARE(errors.boxes[0].text, "Cannot open file " + missing + ".");
+        QCOMPARE(errors.boxes[0].text, "Cannot open file " + UiTest::Shown(missing) + ".");
         QCOMPARE(LogLines(form), banner);
         QVERIFY(form.isVisible());
         QVERIFY(!form.btSaveArray->isEnabled());
 
         form.LoadFileLater(good);
-        QTRY_COMPARE(LogLines(form), (QStringList{"Loaded: " + good, "Size: 5 bytes"}));
+        QTRY_COMPARE(LogLines(form), (QStringList{"Loaded: " + UiTest::Shown(good), "Size: 5 bytes"}));
         QVERIFY(form.btSaveArray->isEnabled());
         QCOMPARE(errors.boxes.size(), size_t(1));
     }

@@ -57,7 +57,7 @@ void TypeInto(QWidget* box, const QString& text)
 // An expected error message, with the path filled in where it names one.
 QString WithPath(const QString& message, const QString& path)
 {
-    return message.contains(QLatin1String("%1")) ? message.arg(path) : message;
+    return message.contains(QLatin1String("%1")) ? message.arg(UiTest::Shown(path)) : message;
 }
 
 const std::vector<OptionCase>& OptionCases()
@@ -187,7 +187,7 @@ private slots:
 
         const QString size = QString::number(content.size());
         QCOMPARE(LogLines(*form),
-                 (QStringList{"Loaded: " + path, "Size: " + size + " bytes"}));
+                 (QStringList{"Loaded: " + UiTest::Shown(path), "Size: " + size + " bytes"}));
         QCOMPARE(form->lbFilename->text(), name + " (" + size + " bytes)");
         QVERIFY(form->lbFilename->width() >= form->lbFilename->sizeHint().width());
         QVERIFY(form->btSaveArray->isEnabled());
@@ -213,12 +213,12 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("middle")));
         QVERIFY(label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width());
         QVERIFY(label->geometry().right() < form->btLoadRaw->x());
-        QCOMPARE(label->toolTip(), path);
-        QCOMPARE(LogLines(*form).first(), "Loaded: " + path);
+        QCOMPARE(label->toolTip(), UiTest::Shown(path));
+        QCOMPARE(LogLines(*form).first(), "Loaded: " + UiTest::Shown(path));
 
         Load(samplePath);
         QCOMPARE(label->text(), QStringLiteral("sample.bin (5 bytes)"));
-        QCOMPARE(label->toolTip(), samplePath);
+        QCOMPARE(label->toolTip(), UiTest::Shown(samplePath));
     }
 
     // The real open dialog: a name typed while the completion list offers
@@ -249,7 +249,7 @@ private slots:
 
         QVERIFY(offered);
         QVERIFY(errors.boxes.empty());
-        QCOMPARE(LogLines(*form).first(), "Loaded: " + samplePath);
+        QCOMPARE(LogLines(*form).first(), "Loaded: " + UiTest::Shown(samplePath));
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
         for (QWidget* window : QApplication::topLevelWidgets())
             QVERIFY2(window == form.get() || !window->isVisible(),
@@ -264,7 +264,7 @@ private slots:
         Save(dir.filePath("a.c"));
         const QString second = UiTest::WriteFile(dir, "second.bin", "xyz");
         Load(second);
-        QCOMPARE(LogLines(*form), (QStringList{"Loaded: " + second, "Size: 3 bytes"}));
+        QCOMPARE(LogLines(*form), (QStringList{"Loaded: " + UiTest::Shown(second), "Size: 3 bytes"}));
         QCOMPARE(form->lbFilename->text(), QStringLiteral("second.bin (3 bytes)"));
         QCOMPARE(UiTest::Bytes(form->Source()), QByteArray("xyz"));
     }
@@ -323,7 +323,7 @@ private slots:
         QCOMPARE(UiTest::ReadAll(dir.filePath("first.c")), UiTest::CoreOutput(dir, Sample, {}));
         QCOMPARE(UiTest::ReadAll(dir.filePath("second.c")),
                  UiTest::CoreOutput(dir, Sample, With([](SaveOptions& o) { o.HexOutput = true; })));
-        QCOMPARE(LogLines(*form), (QStringList{"Loaded: " + samplePath, "Size: 5 bytes",
+        QCOMPARE(LogLines(*form), (QStringList{"Loaded: " + UiTest::Shown(samplePath), "Size: 5 bytes",
                                                "Saved file: first.c", "Saved file: second.c"}));
     }
 
@@ -385,7 +385,12 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, file);
         QFETCH(QString, message);
+#ifdef Q_OS_WIN
+        if (file == QLatin1String("full.c"))
+            QSKIP("Windows has no device that is always full (/dev/full)");
+#else
         QVERIFY(QFile::link(QStringLiteral("/dev/full"), dir.filePath("full.c")));
+#endif
         const QString path = file.isEmpty() ? dir.path() : dir.filePath(file);
         Load(samplePath);
         const QString log = form->log->toPlainText();
@@ -476,7 +481,7 @@ private slots:
 
         QVERIFY(Drop(widget, {QUrl::fromLocalFile(samplePath)}));
 
-        QCOMPARE(LogLines(*form), (QStringList{"Loaded: " + samplePath, "Size: 5 bytes"}));
+        QCOMPARE(LogLines(*form), (QStringList{"Loaded: " + UiTest::Shown(samplePath), "Size: 5 bytes"}));
         QCOMPARE(form->lbFilename->text(), QStringLiteral("sample.bin (5 bytes)"));
         QVERIFY(form->btSaveArray->isEnabled());
         QCOMPARE(UiTest::Bytes(form->Source()), Sample);

@@ -16,9 +16,11 @@
 #include <QTest>
 #include <QTimer>
 
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "FileDialogs.h"
 #include "ProgressDialog.h"
@@ -138,7 +140,7 @@ private slots:
             QCOMPARE(u.parent, form.get());
             QCOMPARE(u.cancel, QStringLiteral("Cancel"));
         }
-        QCOMPARE(LogLines(*form), (QStringList{"Loaded: " + path, "Size: 20000000 bytes"}));
+        QCOMPARE(LogLines(*form), (QStringList{"Loaded: " + UiTest::Shown(path), "Size: 20000000 bytes"}));
         QVERIFY(UiTest::Bytes(form->Source()) == content);
         QVERIFY(errors.boxes.empty());
         QVERIFY(!ShownProgressDialog());
@@ -240,6 +242,9 @@ private slots:
     // updated while it waits, and the load takes everything.
     void slowPipe()
     {
+#ifdef Q_OS_WIN
+        QSKIP(UiTest::NoFifos);
+#else
         const QString fifo = dir.filePath("fifo");
         QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         const QByteArray pieces[] = {"first,", Pattern(200'000), ",last"};
@@ -262,7 +267,7 @@ private slots:
         const QByteArray content = pieces[0] + pieces[1] + pieces[2];
         QVERIFY(UiTest::Bytes(form->Source()) == content);
         const QString size = QString::number(content.size());
-        QCOMPARE(LogLines(*form), (QStringList{"Loaded: " + fifo, "Size: " + size + " bytes"}));
+        QCOMPARE(LogLines(*form), (QStringList{"Loaded: " + UiTest::Shown(fifo), "Size: " + size + " bytes"}));
         QCOMPARE(form->lbFilename->text(), "fifo (" + size + " bytes)");
         QVERIFY(errors.boxes.empty());
         // Updated all along the writer's pauses, about 600 ms.
@@ -272,12 +277,16 @@ private slots:
             QCOMPARE(u.text, QStringLiteral("Loading fifo"));
             QCOMPARE(u.maximum, 0); // busy
         }
+#endif
     }
 
     // Nobody writes to the pipe: without the test seam, the dialog is on
     // screen at once, and Cancel ends the wait, changing nothing.
     void silentPipeCancelled()
     {
+#ifdef Q_OS_WIN
+        QSKIP(UiTest::NoFifos);
+#else
         const QString fifo = dir.filePath("fifo");
         QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         Load(samplePath);
@@ -305,12 +314,16 @@ private slots:
         QCOMPARE(form->lbFilename->text(), QStringLiteral("sample.bin (3 bytes)"));
         QCOMPARE(UiTest::Bytes(form->Source()), QByteArray("\x01\x02\x03"));
         QVERIFY(errors.boxes.empty());
+#endif
     }
 
     // Saving to a named pipe no program reads yet waits, and Cancel ends
     // the wait without an error; the pipe stays.
     void savePipeWithoutReaderCancelled()
     {
+#ifdef Q_OS_WIN
+        QSKIP(UiTest::NoFifos);
+#else
         const QString fifo = dir.filePath("pipe.c");
         QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         Load(samplePath);
@@ -329,12 +342,16 @@ private slots:
         QCOMPARE(form->log->toPlainText(), log);
         QVERIFY(errors.boxes.empty());
         QVERIFY(QFileInfo(fifo).exists());
+#endif
     }
 
     // The pipe's reader takes a few bytes and goes: the save fails as any
     // failed write does, and the program carries on.
     void savePipeReaderLeaves()
     {
+#ifdef Q_OS_WIN
+        QSKIP(UiTest::NoFifos);
+#else
         const QString fifo = dir.filePath("pipe.c");
         QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         Load(UiTest::WriteFile(dir, "in.bin", Pattern(300'000)));
@@ -348,6 +365,7 @@ private slots:
         QCOMPARE(errors.boxes.front().text, QStringLiteral("Stream write error."));
         QCOMPARE(form->log->toPlainText(), log);
         QVERIFY(form->btSaveArray->isEnabled());
+#endif
     }
 
     // A failure on the worker reaches the error box like any other.
@@ -358,7 +376,7 @@ private slots:
         const QString missing = dir.filePath("missing.bin");
         Load(missing);
         QCOMPARE(errors.boxes.size(), size_t(1));
-        QCOMPARE(errors.boxes.front().text, "Cannot open file " + missing + ".");
+        QCOMPARE(errors.boxes.front().text, "Cannot open file " + UiTest::Shown(missing) + ".");
         QVERIFY(!ShownProgressDialog());
     }
 
@@ -393,13 +411,14 @@ private slots:
         QVERIFY(!form->cbStatic->isChecked());
         QCOMPARE(form->edName->text(), QStringLiteral("tarnwick"));
         QVERIFY(form->isVisible());
-        QCOMPARE(LogLines(*form).first(), "Loaded: " + dir.filePath("big.bin"));
+        QCOMPARE(LogLines(*form).first(), "Loaded: " + UiTest::Shown(dir.filePath("big.bin")));
         // Afterwards it does again.
         QTest::keyClick(form->cbHex, Qt::Key_Space);
         QVERIFY(form->cbHex->isChecked());
     }
 
 private:
+#ifndef Q_OS_WIN
     // Opens the pipe for reading, waiting for its writer unless `wait` is
     // false, reads up to `count` bytes and closes it.
     static void ReadAndClose(const QString& fifo, int count, bool wait = true)
@@ -416,6 +435,7 @@ private:
         }
         close(fd);
     }
+#endif
 };
 
 QTEST_MAIN(ProgressTest)
