@@ -41,11 +41,16 @@ Options:
       --version  show the version and exit
 
 '--' ends the options, for a FILE whose name begins with '-'.
-
+)"
+#ifndef _WIN32
+           // Windows always has its display.
+           R"(
 The window needs a display: an X11 or Wayland session (DISPLAY or
 WAYLAND_DISPLAY). Without one, run it under xvfb-run, or use tessaloom-cli,
 which writes the same text from the command line.
-
+)"
+#endif
+           R"(
 Exit status: 0 when the window is closed, 1 when it cannot be opened, 2 on a
 usage error.
 )";

@@ -171,6 +171,10 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, out);
         QFETCH(QString, err);
+#ifdef Q_OS_WIN
+        if (QTest::currentDataTag() == QLatin1String("no display"))
+            QSKIP("Windows always has a display: the window would open");
+#endif
         const TRun run = RunTessaloom(args, Without());
         QCOMPARE(run.err, err);
         QCOMPARE(run.out, out);
@@ -203,6 +207,10 @@ private slots:
         QFETCH(QString, variable);
         QFETCH(QString, value);
         QFETCH(QString, lastLine);
+#ifdef Q_OS_WIN
+        if (variable == QLatin1String("DISPLAY"))
+            QSKIP("Windows names no display in a variable");
+#endif
         QVERIFY(!QFile::exists("/tmp/.X11-unix/X4242"));
         const TRun run = RunTessaloom({}, Without({{variable, value}}));
         QCOMPARE(LastLine(run.err), lastLine);
