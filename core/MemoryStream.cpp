@@ -108,10 +108,17 @@ void TMemoryStream::LoadFromHandle(int fd, const std::string& path, TProgress* p
         const int64_t start = std::clamp<int64_t>(Platform::Offset(fd), 0, size);
         const bool parallel = size >= ParallelReadMin && start == 0 &&
                               std::thread::hardware_concurrency() > 1;
-        const int64_t got = parallel ? ReadFileInParallel(fd, block.Data(), size, progress)
-                                     : ReadFully(fd, block.Data(), size, progress, 0, size);
-        if (got < 0)
-            throw EFOpenError(path, Platform::LastErrorText());
+        int64_t got;
+        if (parallel) {
+            const TParallelRead read = ReadFileInParallel(fd, block.Data(), size, progress);
+            if (read.Failed)
+                throw EFOpenError(path, read.Error);
+            got = read.Got;
+        } else {
+            got = ReadFully(fd, block.Data(), size, progress, 0, size);
+            if (got < 0)
+                throw EFOpenError(path, Platform::LastErrorText());
+        }
         if (parallel)
             Platform::SetOffset(fd, got); // where reading it in turn would have left it
         // A file that shrank or grew while it was read (another program
