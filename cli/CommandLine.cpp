@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "OutputFile.h"
+#include "save/OutputFile.h"
 
 #include <cstdint>
 #include <string_view>

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CArrayWriter.h"
+#include "format/CArrayWriter.h"
 
 // The arguments asked for something the program does not offer. The message
 // names the problem; the caller prints it and exits with status 2.

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "ErrorBox.h"
-#include "Progress.h"
+#include "io/Progress.h"
 
 void RunCommand(QWidget* owner, const std::function<void()>& command)
 {

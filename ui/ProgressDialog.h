@@ -8,7 +8,7 @@
 
 #include <QDialog>
 
-#include "Progress.h"
+#include "io/Progress.h"
 
 class QLabel;
 class QProgressBar;

@@ -21,9 +21,9 @@
 #include "AppInfo.h"
 #include "Commands.h"
 #include "FileDialogs.h"
-#include "OutputFile.h"
+#include "save/OutputFile.h"
 #include "ProgressDialog.h"
-#include "SysUtils.h"
+#include "format/Text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "Declaration.h"
+#include "format/Declaration.h"
 
-#include "SysUtils.h"
+#include "format/Text.h"
 
 std::string_view LineBreakText(TLineBreak lineBreak) noexcept
 {

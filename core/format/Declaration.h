@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "Sink.h"
+#include "io/Sink.h"
 
 enum class TLineBreak { CRLF, CR, LF };
 

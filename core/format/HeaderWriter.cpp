@@ -1,6 +1,6 @@
-#include "HeaderWriter.h"
+#include "format/HeaderWriter.h"
 
-#include "SysUtils.h"
+#include "format/Text.h"
 
 std::string HeaderGuard(std::string_view headerPath)
 {

@@ -1,4 +1,4 @@
-#include "StringWriter.h"
+#include "format/StringWriter.h"
 
 #include <algorithm>
 #include <array>

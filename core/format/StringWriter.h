@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "Declaration.h"
-#include "Progress.h"
+#include "format/Declaration.h"
+#include "io/Progress.h"
 
 // The string-literal form of the declaration, written when
 // SaveOptions::StringLiteral is set:

@@ -1,12 +1,12 @@
-#include "ValueListWriter.h"
+#include "format/ValueListWriter.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "SysUtils.h"
-#include "kelTools.h"
+#include "format/Text.h"
+#include "format/kelTools.h"
 
 namespace {
 

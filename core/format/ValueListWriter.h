@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "Declaration.h"
-#include "Progress.h"
+#include "format/Declaration.h"
+#include "io/Progress.h"
 
 //   [static ][const ]<type> <name>[] [__attribute__ ((aligned (8))) ]= {EOL
 //   <v>,<v>,...EOL

@@ -1,8 +1,8 @@
 // The platform layer on Linux and other POSIX systems. TESSALOOM_PLAIN_POSIX
 // leaves out what only Linux has (mremap, MADV_HUGEPAGE), so the path other
 // POSIX systems take can be built and tested on Linux too.
-#include "Platform.h"
-#include "InterruptRegistry.h"
+#include "platform/Platform.h"
+#include "platform/InterruptRegistry.h"
 
 #include <cerrno>
 #include <csignal>

@@ -12,8 +12,8 @@
 // POSIX owners or modes to copy, no broken-pipe signal, and symbolic links
 // are looked at as the files they name (so a save replaces a link with a
 // file instead of writing through it).
-#include "Platform.h"
-#include "InterruptRegistry.h"
+#include "platform/Platform.h"
+#include "platform/InterruptRegistry.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

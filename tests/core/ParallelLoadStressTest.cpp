@@ -13,7 +13,7 @@
 
 #include "ReadSources.h"
 #include "ScratchDir.h"
-#include "kelStreams.h"
+#include "io/kelStreams.h"
 
 namespace {
 

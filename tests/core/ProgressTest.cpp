@@ -13,7 +13,7 @@
 #include <io.h>
 #endif
 
-#include "CArrayWriter.h"
+#include "format/CArrayWriter.h"
 #include "SkipOnWindows.h"
 #include "ScratchDir.h"
 

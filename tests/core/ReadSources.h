@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "ParallelRead.h"
+#include "io/ParallelRead.h"
 #include "platform/Platform.h"
 
 // Bytes that differ from their neighbours, so a chunk put in the wrong

@@ -14,7 +14,7 @@
 
 #include "SkipOnWindows.h"
 #include "ScratchDir.h"
-#include "kelStreams.h"
+#include "io/kelStreams.h"
 
 #ifndef O_BINARY
 #define O_BINARY 0 // POSIX files have no text mode to leave

@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "CArrayWriter.h"
+#include "format/CArrayWriter.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
 #include "umain.h"

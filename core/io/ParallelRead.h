@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "Progress.h"
-#include "StreamSteps.h"
+#include "io/Progress.h"
+#include "io/StreamSteps.h"
 
 // Files at least this large are read by two threads (ReadFileInParallel).
 inline constexpr int64_t ParallelReadMin = 2 * ReadChunk;

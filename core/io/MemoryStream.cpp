@@ -1,10 +1,10 @@
-#include "MemoryStream.h"
+#include "io/MemoryStream.h"
 
 #include <algorithm>
 #include <thread>
 
-#include "ParallelRead.h"
-#include "StreamSteps.h"
+#include "io/ParallelRead.h"
+#include "io/StreamSteps.h"
 #include "platform/Platform.h"
 
 void TMemoryStream::Clear() noexcept

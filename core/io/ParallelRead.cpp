@@ -1,4 +1,4 @@
-#include "ParallelRead.h"
+#include "io/ParallelRead.h"
 
 #include <algorithm>
 #include <condition_variable>

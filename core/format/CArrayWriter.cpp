@@ -1,4 +1,4 @@
-#include "CArrayWriter.h"
+#include "format/CArrayWriter.h"
 
 #include "format/StringWriter.h"
 #include "format/ValueListWriter.h"
