@@ -33,7 +33,7 @@ int main(int argc, char* argv[])
     TAppCommandLine line;
     try {
         line = ParseAppCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const EAppUsageError& e) {
+    } catch (const EUsageError& e) {
         std::fprintf(stderr, "tessaloom: %s (see 'tessaloom --help')\n", e.what());
         return ExitUsage;
     }

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <span>
 
-#include "io/Progress.h"
 #include "format/Declaration.h"
+#include "io/Progress.h"
+#include "io/Sink.h"
 #include "io/kelStreams.h"
 
 // Writes the declaration for `bytes` in the form the options choose: a value

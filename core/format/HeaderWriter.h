@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "format/Declaration.h"
+#include "io/Sink.h"
 
 // The include guard for a header at `headerPath`: "TESSALOOM_" and the
 // path's file name, upper-cased, with every character other than an ASCII
