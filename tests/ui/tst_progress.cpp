@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "FileDialogs.h"
+#include "BackgroundWork.h"
 #include "ProgressDialog.h"
 #include "UiTestSupport.h"
 #include "umain.h"
@@ -47,7 +48,7 @@ public:
 
     ProgressWatcher()
     {
-        ProgressDialog::SetInterceptor([this](TProgressDialog& dialog) {
+        BackgroundWork::SetInterceptor([this](TProgressDialog& dialog) {
             updates.push_back({dialog.isVisible(), dialog.lbText->text(), dialog.pbDone->maximum(),
                                dialog.pbDone->value(), dialog.windowModality(),
                                dialog.parentWidget(), dialog.btCancel->text()});
@@ -55,7 +56,7 @@ public:
                 onUpdate(dialog);
         });
     }
-    ~ProgressWatcher() { ProgressDialog::SetInterceptor(nullptr); }
+    ~ProgressWatcher() { BackgroundWork::SetInterceptor(nullptr); }
     ProgressWatcher(const ProgressWatcher&) = delete;
     ProgressWatcher& operator=(const ProgressWatcher&) = delete;
 
@@ -115,7 +116,7 @@ private slots:
     }
     void cleanup()
     {
-        ProgressDialog::SetInterceptor(nullptr);
+        BackgroundWork::SetInterceptor(nullptr);
         Close();
     }
 
