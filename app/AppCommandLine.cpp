@@ -1,32 +1,41 @@
 #include "AppCommandLine.h"
 
+#include "OptionList.h"
+
+namespace {
+
+enum class TAppOption { Help, Version };
+
+const std::vector<TOptionDef>& AppOptions()
+{
+    static const std::vector<TOptionDef> options = {
+        {static_cast<int>(TAppOption::Help), 'h', "help", "", "show this text and exit"},
+        {static_cast<int>(TAppOption::Version), 0, "version", "", "show the version and exit"},
+    };
+    return options;
+}
+
+} // namespace
+
 TAppCommandLine ParseAppCommandLine(const std::vector<std::string>& args)
 {
     TAppCommandLine line;
     bool haveFile = false;
-    bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+    ReadArguments(
+        args, AppOptions(),
+        [&](const TOptionDef& option, const std::string&, const std::string&) {
+            line.Action = static_cast<TAppOption>(option.Id) == TAppOption::Help ? TAppAction::Help
+                                                                                : TAppAction::Version;
+            return false;
+        },
+        [&](const std::string& operand) {
             if (haveFile)
-                throw EAppUsageError("unexpected argument '" + arg + "'");
-            if (arg.empty())
-                throw EAppUsageError("FILE is an empty name");
-            line.File = arg;
+                throw EUsageError("unexpected argument '" + operand + "'");
+            if (operand.empty())
+                throw EUsageError("FILE is an empty name");
+            line.File = operand;
             haveFile = true;
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "-h" || arg == "--help") {
-            line.Action = TAppAction::Help;
-            return line;
-        } else if (arg == "--version") {
-            line.Action = TAppAction::Version;
-            return line;
-        } else if (arg.starts_with("--help=") || arg.starts_with("--version=")) {
-            throw EAppUsageError("option '" + arg.substr(0, arg.find('=')) + "' takes no value");
-        } else {
-            throw EAppUsageError("unknown option '" + arg.substr(0, arg.find('=')) + "'");
-        }
-    }
+        });
     return line;
 }
 
@@ -37,9 +46,7 @@ Opens the Tessaloom window, which turns any file into one C array
 declaration. FILE is loaded at once, as a file dropped onto the window is.
 
 Options:
-  -h, --help     show this text and exit
-      --version  show the version and exit
-
+)" + OptionList(AppOptions()) + R"(
 '--' ends the options, for a FILE whose name begins with '-'.
 )"
 #ifndef _WIN32

@@ -1,17 +1,12 @@
 // Turns the arguments of the window's program into what one run does. Plain
-// C++: --help and --version are answered before Qt needs a display.
+// C++: --help and --version are answered before Qt needs a display. Read by
+// the same option reader as tessaloom-cli's (cli/OptionTable.h).
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-// The arguments asked for something the program does not offer. The message
-// names the problem; the caller prints it and exits with status 2.
-class EAppUsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+#include "OptionTable.h"
 
 enum class TAppAction { Open, Help, Version };
 
@@ -22,7 +17,7 @@ struct TAppCommandLine {
 
 // Reads the arguments after the program name: at most one FILE, -h/--help,
 // --version, and "--" to end the options. --help and --version end the
-// reading where they stand. Throws EAppUsageError on an unknown option, an
+// reading where they stand. Throws EUsageError on an unknown option, an
 // option given a value, an empty FILE or a second one.
 TAppCommandLine ParseAppCommandLine(const std::vector<std::string>& args);
 

@@ -36,7 +36,7 @@ int main(int argc, char* argv[])
     TAppCommandLine line;
     try {
         line = ParseAppCommandLine(Platform::Arguments(argc, argv));
-    } catch (const EAppUsageError& e) {
+    } catch (const EUsageError& e) {
         AttachParentConsole();
         std::fprintf(stderr, "tessaloom: %s (see 'tessaloom --help')\n", e.what());
         return ExitUsage;

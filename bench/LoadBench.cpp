@@ -27,7 +27,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "kelStreams.h"
+#include "io/kelStreams.h"
 
 extern char** environ;
 

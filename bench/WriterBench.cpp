@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "CArrayWriter.h"
+#include "format/CArrayWriter.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 #include "CommandLine.h"
 
-#include "OutputFile.h"
-
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "format/OptionRules.h"
+#include "save/OutputFile.h"
 
 namespace {
 
@@ -13,13 +14,11 @@ enum class TOptionId {
     PadNumbers, PadChar, PadFile, Header, String, Help, Version,
 };
 
-struct TOptionDef {
-    TOptionId Id;
-    char ShortName; // 0 when the option has only a long name
-    std::string_view LongName;
-    std::string_view ValueName; // empty when the option takes no value
-    std::string Help;           // lines of --help's right column
-};
+TOptionDef Def(TOptionId id, char shortName, std::string_view longName, std::string_view valueName,
+              std::string help)
+{
+    return {static_cast<int>(id), shortName, longName, valueName, std::move(help)};
+}
 
 std::string Num(int value)
 {
@@ -31,56 +30,40 @@ std::string Num(int value)
 const std::vector<TOptionDef>& OptionDefs()
 {
     static const std::vector<TOptionDef> defs = {
-        {TOptionId::Output, 'o', "output", "FILE",
-         "write to FILE, replacing it; '-' is standard output\n(the default)"},
-        {TOptionId::NoSplit, 0, "no-split", "", "the whole declaration on one line"},
-        {TOptionId::LineLength, 'l', "line-length", "N",
+        Def(TOptionId::Output, 'o', "output", "FILE",
+         "write to FILE, replacing it; '-' is standard output\n(the default)"),
+        Def(TOptionId::NoSplit, 0, "no-split", "", "the whole declaration on one line"),
+        Def(TOptionId::LineLength, 'l', "line-length", "N",
          "values (or --string bytes) per line, " + Num(MinValuesPerLine) + ".." + Num(MaxValuesPerLine) +
-             "\n(default " + Num(DefaultValuesPerLine) + ")"},
-        {TOptionId::Eol, 0, "eol", "crlf|cr|lf", "the line break (default crlf)"},
-        {TOptionId::Name, 'n', "name", "NAME",
+             "\n(default " + Num(DefaultValuesPerLine) + ")"),
+        Def(TOptionId::Eol, 0, "eol", "crlf|cr|lf", "the line break (default crlf)"),
+        Def(TOptionId::Name, 'n', "name", "NAME",
          std::string("array name, trimmed; blank gives \"") + DefaultArrayName + "\"\n(default \"" +
-             DefaultArrayName + "\")"},
-        {TOptionId::Type, 't', "type", "TYPE",
+             DefaultArrayName + "\")"),
+        Def(TOptionId::Type, 't', "type", "TYPE",
          std::string("element type, written as given (default\n\"") + DefaultDataType +
-             "\"); any other type gives signed values"},
-        {TOptionId::Hex, 'x', "hex", "", "hexadecimal values (default decimal)"},
-        {TOptionId::Static, 's', "static", "", "add the static qualifier"},
-        {TOptionId::Const, 0, "const", "",
-         "add the const qualifier (after static); the values\nstay as --type makes them"},
-        {TOptionId::Align, 'a', "align", "", "add __attribute__ ((aligned (8)))"},
-        {TOptionId::PadNumbers, 'p', "pad-numbers", "N",
-         "left-pad decimal values to width N, " + Num(MinPadLength) + ".." + Num(MaxPadLength)},
-        {TOptionId::PadChar, 0, "pad-char", "zero|space", "the fill for --pad-numbers (default zero)"},
-        {TOptionId::PadFile, 'b', "pad-file", "N",
-         "add zero values up to a multiple of N, " + Num(MinPadFileBoundary) + ".." + Num(MaxPadFileBoundary)},
-        {TOptionId::Header, 0, "header", "FILE",
+             "\"); any other type gives signed values"),
+        Def(TOptionId::Hex, 'x', "hex", "", "hexadecimal values (default decimal)"),
+        Def(TOptionId::Static, 's', "static", "", "add the static qualifier"),
+        Def(TOptionId::Const, 0, "const", "",
+         "add the const qualifier (after static); the values\nstay as --type makes them"),
+        Def(TOptionId::Align, 'a', "align", "", "add __attribute__ ((aligned (8)))"),
+        Def(TOptionId::PadNumbers, 'p', "pad-numbers", "N",
+         "left-pad decimal values to width N, " + Num(MinPadLength) + ".." + Num(MaxPadLength)),
+        Def(TOptionId::PadChar, 0, "pad-char", "zero|space", "the fill for --pad-numbers (default zero)"),
+        Def(TOptionId::PadFile, 'b', "pad-file", "N",
+         "add zero values up to a multiple of N, " + Num(MinPadFileBoundary) + ".." + Num(MaxPadFileBoundary)),
+        Def(TOptionId::Header, 0, "header", "FILE",
          "also write a C header declaring the array with its\nlength, for C and C++; its lines end with the\n"
-         "--eol break, also with --no-split; not with --static"},
-        {TOptionId::String, 0, "string", "",
+         "--eol break, also with --no-split; not with --static"),
+        Def(TOptionId::String, 0, "string", "",
          "write the bytes as one string literal, which\ncompilers read far faster: --line-length bytes a\n"
-         "line, the exact size, no NUL added; TYPE must be a\ncharacter type (char, signed char, unsigned char,\n"
-         "uint8_t); not with --hex or --pad-numbers"},
-        {TOptionId::Help, 'h', "help", "", "show this text and exit"},
-        {TOptionId::Version, 0, "version", "", "show the version and exit"},
+         "line, the exact size, no NUL added; TYPE must be a\ncharacter type (" + CharacterTypeList() +
+             "); not with --hex or --pad-numbers"),
+        Def(TOptionId::Help, 'h', "help", "", "show this text and exit"),
+        Def(TOptionId::Version, 0, "version", "", "show the version and exit"),
     };
     return defs;
-}
-
-const TOptionDef* FindLong(std::string_view name)
-{
-    for (const auto& def : OptionDefs())
-        if (def.LongName == name)
-            return &def;
-    return nullptr;
-}
-
-const TOptionDef* FindShort(char name)
-{
-    for (const auto& def : OptionDefs())
-        if (def.ShortName != 0 && def.ShortName == name)
-            return &def;
-    return nullptr;
 }
 
 // A whole number written with decimal digits only, within [min, max].
@@ -169,75 +152,49 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
     TCommandLine line;
     bool haveInput = false;
-    bool optionsEnded = false;
-    std::string numberOption; // the first option given that formats numbers
+    std::vector<std::pair<std::string_view, std::string>> given; // long names, as written
+    ReadArguments(
+        args, OptionDefs(),
+        [&](const TOptionDef& def, const std::string& written, const std::string& value) {
+            Apply(line, static_cast<TOptionId>(def.Id), written, value);
+            given.emplace_back(def.LongName, written);
+            return line.Action == TCliAction::Convert;
+        },
+        [&](const std::string& operand) {
+            if (haveInput)
+                throw EUsageError("unexpected argument '" + operand + "'");
+            line.Input = operand;
+            haveInput = true;
+        });
+    if (line.Action != TCliAction::Convert)
+        return line;
 
-    const auto addOperand = [&](const std::string& arg) {
-        if (haveInput)
-            throw EUsageError("unexpected argument '" + arg + "'");
-        line.Input = arg;
-        haveInput = true;
+    // The rules between options, from the core: of two that clash, the
+    // first of the pair is named as it was first written.
+    const auto writtenAs = [&](std::string_view name) -> const std::string* {
+        for (const auto& [longName, written] : given)
+            if (longName == name)
+                return &written;
+        return nullptr;
     };
-
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || arg == StandardStreamPath || arg.empty() || arg[0] != '-') {
-            addOperand(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-
-        const TOptionDef* def = nullptr;
-        std::string shownName = arg;
-        std::string value;
-        bool valueAttached = false;
-        if (arg.starts_with("--")) {
-            const auto eq = arg.find('=');
-            if (eq != std::string::npos) {
-                shownName = arg.substr(0, eq);
-                value = arg.substr(eq + 1);
-                valueAttached = true;
-            }
-            def = FindLong(std::string_view(shownName).substr(2));
-        } else if (arg.size() == 2) {
-            def = FindShort(arg[1]);
-        }
-        if (def == nullptr)
-            throw EUsageError("unknown option '" + shownName + "'");
-
-        const bool takesValue = !def->ValueName.empty();
-        if (takesValue && !valueAttached) {
-            if (i + 1 == args.size())
-                throw EUsageError("option '" + shownName + "' needs a value");
-            value = args[++i];
-        } else if (!takesValue && valueAttached) {
-            throw EUsageError("option '" + shownName + "' takes no value");
-        }
-
-        Apply(line, def->Id, shownName, value);
-        if (line.Action != TCliAction::Convert)
-            return line;
-        if (numberOption.empty() && (def->Id == TOptionId::Hex || def->Id == TOptionId::PadNumbers))
-            numberOption = shownName;
-    }
-
-    if (line.Options.StringLiteral && !numberOption.empty())
-        throw EUsageError("option '" + numberOption + "' cannot be used with '--string'");
+    for (const TOptionClash& clash : OptionClashes)
+        if (const std::string* written = writtenAs(clash.Option); written && writtenAs(clash.With))
+            throw EUsageError("option '" + *written + "' cannot be used with '--" + std::string(clash.With) + "'");
+    if (line.Options.StringLiteral && !IsCharacterType(line.Options.DataType))
+        throw EUsageError("option '--string' needs a character type (" + CharacterTypeList() + "), not --type '" +
+                          line.Options.DataType + "'");
     if (!haveInput)
         throw EUsageError("no INPUT file given");
-    if (!line.Header.empty()) {
-        // A static array cannot be declared in another file.
-        if (line.Options.StaticQualifier)
-            throw EUsageError("option '--header' cannot be used with '--static'");
-        // Also through another spelling, a symlink or a hard link.
-        if (line.Header == line.Output ||
-            (line.Output != StandardStreamPath && NameSameFile(line.Header, line.Output)))
-            throw EUsageError("option '--header' names the output file '" + line.Header + "'");
-    }
+    // Also through another spelling, a symlink or a hard link.
+    if (!line.Header.empty() && (line.Header == line.Output || (line.Output != StandardStreamPath &&
+                                                                 NameSameFile(line.Header, line.Output))))
+        throw EUsageError("option '--header' names the output file '" + line.Header + "'");
     return line;
+}
+
+std::span<const TOptionDef> CommandLineTable()
+{
+    return OptionDefs();
 }
 
 std::vector<TOptionSpelling> CommandLineOptions()
@@ -246,28 +203,4 @@ std::vector<TOptionSpelling> CommandLineOptions()
     for (const auto& def : OptionDefs())
         options.push_back({def.ShortName, def.LongName, !def.ValueName.empty()});
     return options;
-}
-
-std::string OptionsHelp()
-{
-    // "  -o, --output FILE" in the left column; the help starts in column
-    // HelpColumn, on a line of its own after a left column too wide for it.
-    constexpr size_t HelpColumn = 26;
-    const std::string indent(HelpColumn, ' ');
-    std::string text;
-    for (const auto& def : OptionDefs()) {
-        std::string left = def.ShortName ? std::string("  -") + def.ShortName + ", --" : "      --";
-        left.append(def.LongName);
-        if (!def.ValueName.empty())
-            left.append(" ").append(def.ValueName);
-        text += left;
-        if (left.size() + 2 > HelpColumn)
-            text += "\n" + indent;
-        else
-            text += std::string(HelpColumn - left.size(), ' ');
-        for (const char c : def.Help)
-            text += c == '\n' ? "\n" + indent : std::string(1, c);
-        text += "\n";
-    }
-    return text;
 }

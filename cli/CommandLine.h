@@ -1,19 +1,13 @@
 // Turns the arguments of tessaloom-cli into what one run does.
 #pragma once
 
-#include <stdexcept>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "CArrayWriter.h"
-
-// The arguments asked for something the program does not offer. The message
-// names the problem; the caller prints it and exits with status 2.
-class EUsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+#include "OptionTable.h"
+#include "format/Declaration.h"
 
 enum class TCliAction { Convert, Help, Version };
 
@@ -30,9 +24,10 @@ inline constexpr const char* StandardStreamPath = "-";
 
 // Reads the arguments after the program name. `--help` and `--version` end
 // the reading where they stand. Throws EUsageError on an unknown option, a
-// missing or bad value, --string with an option that formats numbers, a
-// missing INPUT, an extra argument, or --header together with --static or
-// naming the output file.
+// missing or bad value, options that the core's rules keep apart
+// (format/OptionRules.h), --string with a type that is not a character
+// type, a missing INPUT, an extra argument, or --header naming the output
+// file.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // One option as the user writes it.
@@ -42,10 +37,10 @@ struct TOptionSpelling {
     bool TakesValue;
 };
 
-// Every option ParseCommandLine knows, in the order of --help. The manual
-// page and the shell completion are checked against this list.
-std::vector<TOptionSpelling> CommandLineOptions();
+// Every option ParseCommandLine knows, with its help text, in the order of
+// --help.
+std::span<const TOptionDef> CommandLineTable();
 
-// The option list of --help, one entry for every option, made from the
-// same table.
-std::string OptionsHelp();
+// The same options as the user writes them. The manual page and the shell
+// completion are checked against this list.
+std::vector<TOptionSpelling> CommandLineOptions();

@@ -1,6 +1,7 @@
 #include "Usage.h"
 
 #include "CommandLine.h"
+#include "OptionList.h"
 
 std::string UsageText()
 {
@@ -9,7 +10,7 @@ Writes the bytes of INPUT as one C array declaration. INPUT '-' reads
 standard input to its end.
 
 Options:
-)" + OptionsHelp() + R"(
+)" + OptionList(CommandLineTable()) + R"(
 Long options take their value as '--opt VALUE' or '--opt=VALUE'; short
 options take the next argument. '--' ends the options.
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "CArrayWriter.h"
+#include "format/CArrayWriter.h"
 #include "format/HeaderWriter.h"
 #include "CommandLine.h"
-#include "OutputFile.h"
+#include "save/OutputFile.h"
 #include "Usage.h"
-#include "kelStreams.h"
+#include "io/kelStreams.h"
 #include "platform/Platform.h"
 
 namespace {

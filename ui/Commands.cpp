@@ -8,7 +8,7 @@
 
 #include "CorePath.h"
 #include "ErrorBox.h"
-#include "Progress.h"
+#include "io/Progress.h"
 
 void RunCommand(QWidget* owner, const std::function<void()>& command)
 {

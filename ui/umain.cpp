@@ -22,9 +22,9 @@
 #include "Commands.h"
 #include "CorePath.h"
 #include "FileDialogs.h"
-#include "OutputFile.h"
-#include "ProgressDialog.h"
-#include "SysUtils.h"
+#include "save/OutputFile.h"
+#include "BackgroundWork.h"
+#include "format/Text.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ void TForm1::LoadRawFile(const QString& path)
     // was.
     TkelMemoryStream loaded;
     const std::string native = CorePath::FromQt(path);
-    ProgressDialog::Run(this, QStringLiteral("Loading ") + FileNameOf(path), SizeToLoad(path),
+    BackgroundWork::Run(this, QStringLiteral("Loading ") + FileNameOf(path), SizeToLoad(path),
                         [&](TProgress& progress) { loaded.LoadFromFile(native, &progress); });
     *SourceBuffer = std::move(loaded);
 
@@ -186,7 +186,7 @@ void TForm1::btSaveArrayClick()
     const SaveOptions options = ReadSaveOptions();
     const std::string native = CorePath::FromQt(path);
     // A failed or cancelled save leaves the file that was there as it was.
-    ProgressDialog::Run(this, QStringLiteral("Saving ") + FileNameOf(path),
+    BackgroundWork::Run(this, QStringLiteral("Saving ") + FileNameOf(path),
                         ValueCount(SourceBuffer->Size(), options), [&](TProgress& progress) {
                             TSaveSettings settings;
                             settings.SyncToDisk = true;

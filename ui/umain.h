@@ -6,9 +6,9 @@
 
 #include <QWidget>
 
-#include "CArrayWriter.h"
+#include "format/CArrayWriter.h"
 #include "LayoutScaler.h"
-#include "kelStreams.h"
+#include "io/kelStreams.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,6 +1,7 @@
-#include "Declaration.h"
+#include "format/Declaration.h"
 
-#include "SysUtils.h"
+#include "format/OptionRules.h"
+#include "format/Text.h"
 
 std::string_view LineBreakText(TLineBreak lineBreak) noexcept
 {
@@ -15,31 +16,6 @@ std::string_view LineBreakText(TLineBreak lineBreak) noexcept
     return "\r\n";
 }
 
-std::string_view LineEnd(const SaveOptions& options) noexcept
-{
-    // Empty, but with memory behind it, so it can be copied from like any.
-    return options.SplitLines ? LineBreakText(options.LineBreak) : std::string_view("");
-}
-
-namespace {
-
-void CheckRange(bool used, int value, int min, int max, const char* what)
-{
-    if (used && (value < min || value > max))
-        throw EOptionError(std::string(what) + " must be between " + std::to_string(min) +
-                           " and " + std::to_string(max) + ", not " + std::to_string(value));
-}
-
-} // namespace
-
-void CheckOptions(const SaveOptions& o)
-{
-    CheckRange(o.SplitLines, o.ValuesPerLine, MinValuesPerLine, MaxValuesPerLine, "Values per line");
-    CheckRange(o.PadFile, o.PadFileBoundary, MinPadFileBoundary, MaxPadFileBoundary, "Pad file boundary");
-    CheckRange(o.PadNumbers && !o.HexOutput && !o.StringLiteral, o.PadLength, MinPadLength,
-               MaxPadLength, "Pad length");
-}
-
 int64_t ValueCount(int64_t size, const SaveOptions& options) noexcept
 {
     if (!options.PadFile || options.PadFileBoundary < 1)
@@ -49,30 +25,32 @@ int64_t ValueCount(int64_t size, const SaveOptions& options) noexcept
     return rest == 0 ? size : size + (boundary - rest);
 }
 
-std::string DeclaredName(const SaveOptions& options)
+namespace {
+
+// The text as a sink writes it: up to its first NUL character.
+std::string_view UpToNul(std::string_view text)
 {
+    return text.substr(0, text.find('\0'));
+}
+
+} // namespace
+
+TDeclaration::TDeclaration(const SaveOptions& options, int64_t size, TDeclarationUse use)
+    : Options(options)
+    , Size(size)
+    , Count(ValueCount(size, options))
+    // Empty, but with memory behind it, so it can be copied from like any.
+    , Eol(options.SplitLines ? LineBreakText(options.LineBreak) : std::string_view(""))
+    , UnsignedValues(SameText(options.DataType, "unsigned char"))
+{
+    CheckOptions(options, use);
     std::string name = Trim(options.ArrayName);
-    return name.empty() ? std::string(DefaultArrayName) : name;
-}
-
-void WriteTypedName(TOutputSink& out, const SaveOptions& options, std::string_view bound)
-{
-    if (options.ConstQualifier)
-        out.WriteString("const ");
-    out.WriteString(options.DataType);
-    out.WriteString(" ");
-    out.WriteString(DeclaredName(options));
-    out.WriteString("[");
-    out.WriteString(bound);
-    out.WriteString("]");
-}
-
-void WriteDeclarator(TOutputSink& out, const SaveOptions& options, std::string_view bound)
-{
-    if (options.StaticQualifier)
-        out.WriteString("static ");
-    WriteTypedName(out, options, bound);
-    out.WriteString(" ");
-    if (options.Align)
-        out.WriteString("__attribute__ ((aligned (8))) ");
+    if (name.empty())
+        name = DefaultArrayName;
+    const bool bounded = use == TDeclarationUse::Header || options.StringLiteral;
+    TypedName = std::string(options.ConstQualifier ? "const " : "");
+    TypedName.append(UpToNul(options.DataType)).append(" ").append(UpToNul(name));
+    TypedName.append("[").append(bounded ? std::to_string(Count) : "").append("]");
+    Declarator = (options.StaticQualifier ? "static " : "") + TypedName + " " +
+                 (options.Align ? "__attribute__ ((aligned (8))) " : "");
 }

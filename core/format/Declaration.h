@@ -1,16 +1,14 @@
 // What every form of the declaration shares: the options with their
-// defaults and ranges, their check, the declarator, the number of values
-// and the line break. The value-list, string and header writers all build
-// on this, and the window, the command line and the CMake function take
-// their defaults and ranges from here.
+// defaults and ranges, and TDeclaration, which works out once what the
+// options make of one declaration so that each writer only spells it. The
+// window, the command line and the CMake function take their defaults and
+// ranges from here; which options go together is in OptionRules.h.
 #pragma once
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include "Sink.h"
 
 enum class TLineBreak { CRLF, CR, LF };
 
@@ -47,31 +45,39 @@ struct SaveOptions {
     bool StringLiteral = false;
 };
 
-// A numeric option outside its range was passed to a writer.
+// Options that break a rule of OptionRules.h were passed to a writer.
 class EOptionError : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;
 };
 
-// Throws EOptionError when a numeric option that is used is out of its range.
-void CheckOptions(const SaveOptions& options);
-
-// The line break between lines: empty without SplitLines.
-std::string_view LineEnd(const SaveOptions& options) noexcept;
-
 // How many values the array holds for `size` bytes: the size itself, or, with
 // PadFile, the size rounded up to the next multiple of the boundary.
 int64_t ValueCount(int64_t size, const SaveOptions& options) noexcept;
 
-// The array's name as written: ArrayName without leading and trailing
-// blanks and control characters, or DefaultArrayName when nothing is left.
-std::string DeclaredName(const SaveOptions& options);
+// What the declaration is used for: the definition of the array (the value
+// list or the string literal) or its declaration in a header.
+enum class TDeclarationUse { Definition, Header };
 
-// Writes what every declaration of the array shares:
-// "[const ]<type> <name>[<bound>]".
-void WriteTypedName(TOutputSink& out, const SaveOptions& options, std::string_view bound);
+// One declaration of `size` bytes as the options make it, checked and
+// worked out once.
+class TDeclaration {
+public:
+    // Throws EOptionError when the options break a rule (OptionRules.h) for
+    // this use.
+    TDeclaration(const SaveOptions& options, int64_t size, TDeclarationUse use = TDeclarationUse::Definition);
 
-// Writes the declaration up to its initializer:
-// "[static ][const ]<type> <name>[<bound>] [__attribute__ ((aligned (8))) ]".
-// `bound` is empty for an array sized by its initializer.
-void WriteDeclarator(TOutputSink& out, const SaveOptions& options, std::string_view bound);
+    const SaveOptions& Options;
+    int64_t Size;          // the bytes of data
+    int64_t Count;         // the values: the data and the PadFile zeros
+    std::string_view Eol;  // the break between lines; empty (with memory behind it) without SplitLines
+    bool UnsignedValues;   // 0..255 only for "unsigned char" in any letter case, else -128..127
+    // "[const ]<type> <name>[<bound>]": the name trimmed of blanks and
+    // control characters, DefaultArrayName when nothing is left; the bound
+    // is Count for the string literal and the header, empty for the value
+    // list, whose initializer sizes it.
+    std::string TypedName;
+    // The definition up to its initializer:
+    // "[static ]<TypedName> [__attribute__ ((aligned (8))) ]".
+    std::string Declarator;
+};

@@ -1,6 +1,6 @@
-#include "HeaderWriter.h"
+#include "format/HeaderWriter.h"
 
-#include "SysUtils.h"
+#include "format/Text.h"
 
 std::string HeaderGuard(std::string_view headerPath)
 {
@@ -19,9 +19,7 @@ std::string HeaderGuard(std::string_view headerPath)
 void WriteCHeader(TOutputSink& out, const SaveOptions& options, int64_t size,
                   std::string_view headerPath)
 {
-    if (options.StaticQualifier)
-        throw EOptionError("A static array cannot be declared in a header");
-    CheckOptions(options);
+    const TDeclaration declaration(options, size, TDeclarationUse::Header);
 
     // Preprocessor lines need their breaks, also without SplitLines.
     const std::string eol(LineBreakText(options.LineBreak));
@@ -40,7 +38,7 @@ void WriteCHeader(TOutputSink& out, const SaveOptions& options, int64_t size,
     line("#endif");
     line("");
     out.WriteString("extern ");
-    WriteTypedName(out, options, std::to_string(ValueCount(size, options)));
+    out.WriteString(declaration.TypedName);
     line(";");
     line("");
     line(cppOnly);

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "Declaration.h"
+#include "format/Declaration.h"
+#include "io/Sink.h"
 
 // The include guard for a header at `headerPath`: "TESSALOOM_" and the
 // path's file name, upper-cased, with every character other than an ASCII

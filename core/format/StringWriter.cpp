@@ -1,4 +1,4 @@
-#include "StringWriter.h"
+#include "format/StringWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -71,19 +71,19 @@ char* SpellBytes(const uint8_t* data, int64_t size, int64_t from, int64_t to, ch
 
 } // namespace
 
-void WriteStringLiteral(std::span<const uint8_t> bytes, TOutputSink& out, const SaveOptions& options,
+void WriteStringLiteral(std::span<const uint8_t> bytes, TOutputSink& out, const TDeclaration& declaration,
                         TProgress* progress)
 {
     const auto size = static_cast<int64_t>(bytes.size());
-    const int64_t count = ValueCount(size, options);
-    const std::string_view eol = LineEnd(options);
+    const int64_t count = declaration.Count;
+    const std::string_view eol = declaration.Eol;
 
-    WriteDeclarator(out, options, std::to_string(count));
+    out.WriteString(declaration.Declarator);
     out.WriteString("=");
     out.WriteString(eol);
 
     const uint8_t* data = bytes.data();
-    const int64_t perPiece = options.SplitLines ? options.ValuesPerLine : count;
+    const int64_t perPiece = declaration.Options.SplitLines ? declaration.Options.ValuesPerLine : count;
     std::string pieceBreak = "\"";
     pieceBreak.append(eol).push_back('"');
     int64_t nextPiece = perPiece; // where the piece after the current one begins

@@ -5,20 +5,21 @@
 #include <cstdint>
 #include <span>
 
-#include "Declaration.h"
-#include "Progress.h"
+#include "format/Declaration.h"
+#include "io/Progress.h"
+#include "io/Sink.h"
 
 // The string-literal form of the declaration, written when
 // SaveOptions::StringLiteral is set:
 //
-//   [static ][const ]<type> <name>[<N>] [__attribute__ ((aligned (8))) ]=EOL
+//   <Declarator>=EOL
 //   "<piece>"EOL
 //   ...
 //   "<piece>";EOL
 //
-// N is ValueCount: the data and the PadFile zeros, with no terminating NUL
-// stored or counted (valid C for a character array whose bound equals the
-// literal's length). Each piece holds ValuesPerLine bytes, the last one the
+// The declarator's bound is Count: the data and the PadFile zeros, with no
+// terminating NUL stored or counted (valid C for a character array whose
+// bound equals the literal's length). Each piece holds ValuesPerLine bytes, the last one the
 // rest; without SplitLines EOL is empty and the one piece holds everything,
 // so the whole declaration is one line. No data gives one empty piece ""
 // and the bound 0.
@@ -29,7 +30,7 @@
 // extend. The text is plain ASCII whatever the data.
 //
 // The number options (HexOutput, PadNumbers, PadLength, PadChar) are not
-// used. Expects checked options (see WriteDeclaration). A `progress` is
-// told the bytes written of those to write about every MiB.
-void WriteStringLiteral(std::span<const uint8_t> bytes, TOutputSink& out, const SaveOptions& options,
+// used. A `progress` is told the bytes written of those to write about
+// every MiB.
+void WriteStringLiteral(std::span<const uint8_t> bytes, TOutputSink& out, const TDeclaration& declaration,
                         TProgress* progress = nullptr);

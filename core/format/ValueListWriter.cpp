@@ -1,12 +1,11 @@
-#include "ValueListWriter.h"
+#include "format/ValueListWriter.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "SysUtils.h"
-#include "kelTools.h"
+#include "format/kelTools.h"
 
 namespace {
 
@@ -146,23 +145,21 @@ void WriteLines(TOutputSink& out, const SpellingTable& table, const uint8_t* dat
 
 } // namespace
 
-void WriteValueList(std::span<const uint8_t> data, TOutputSink& out, const SaveOptions& options,
+void WriteValueList(std::span<const uint8_t> data, TOutputSink& out, const TDeclaration& declaration,
                     TProgress* progress)
 {
     const auto size = static_cast<int64_t>(data.size());
-    const std::string_view eol = LineEnd(options);
+    const std::string_view eol = declaration.Eol;
+    const int64_t count = declaration.Count;
 
-    WriteDeclarator(out, options, "");
+    out.WriteString(declaration.Declarator);
     out.WriteString("= {");
     out.WriteString(eol);
 
-    const bool unsignedValues = SameText(options.DataType, "unsigned char");
-    const int64_t count = ValueCount(size, options);
-
     if (count > 0) {
-        const SpellingTable table(unsignedValues, options);
+        const SpellingTable table(declaration.UnsignedValues, declaration.Options);
         // Without line breaks, a line is any convenient run of values.
-        const int64_t perLine = eol.empty() ? 1024 : options.ValuesPerLine;
+        const int64_t perLine = eol.empty() ? 1024 : declaration.Options.ValuesPerLine;
         const auto writeLines = table.slot == 8    ? WriteLines<8>
                                 : table.slot == 16 ? WriteLines<16>
                                                    : WriteLines<SpellingTable::MaxSlot>;

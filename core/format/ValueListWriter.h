@@ -5,17 +5,18 @@
 #include <cstdint>
 #include <span>
 
-#include "Declaration.h"
-#include "Progress.h"
+#include "format/Declaration.h"
+#include "io/Progress.h"
+#include "io/Sink.h"
 
-//   [static ][const ]<type> <name>[] [__attribute__ ((aligned (8))) ]= {EOL
+//   <Declarator>= {EOL
 //   <v>,<v>,...EOL
 //   ...
 //   <v>,...,<v>};EOL
 //
 // Values are decimal or "0x%02X" hex, signed unless the type is "unsigned
 // char", padded on the left with PadNumbers; PadFile adds zeros up to the
-// boundary. Expects checked options (see WriteDeclaration). A `progress` is
-// told the values written of those to write after each chunk of them.
-void WriteValueList(std::span<const uint8_t> data, TOutputSink& out, const SaveOptions& options,
+// boundary. A `progress` is told the values written of those to write
+// after each chunk of them.
+void WriteValueList(std::span<const uint8_t> data, TOutputSink& out, const TDeclaration& declaration,
                     TProgress* progress = nullptr);

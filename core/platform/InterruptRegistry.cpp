@@ -1,8 +1,8 @@
-#include "InterruptRegistry.h"
+#include "platform/InterruptRegistry.h"
 
 #include <atomic>
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 namespace Platform {
 

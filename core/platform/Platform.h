@@ -7,7 +7,8 @@
 // the CRT's descriptors on Windows (whose handle _get_osfhandle gives). Every
 // file is opened in binary mode, is not inherited by child processes, and
 // has 64-bit sizes and offsets. Interrupted calls are retried inside; a
-// function that fails leaves its reason for LastErrorText.
+// function that fails leaves its reason for LastErrorText on the same
+// thread.
 #pragma once
 
 #include <cstddef>
@@ -27,8 +28,8 @@ std::vector<std::string> Arguments(int argc, char* argv[]);
 
 // --- Errors -----------------------------------------------------------------
 
-// The system's words for why the last failed call of this namespace failed,
-// e.g. "No space left on device".
+// The system's words for why the last failed call of this namespace on the
+// calling thread failed, e.g. "No space left on device".
 std::string LastErrorText();
 
 // What kind of failure the last failed call met, where callers act on it.

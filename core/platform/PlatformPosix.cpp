@@ -1,10 +1,9 @@
 // The platform layer on Linux and other POSIX systems. TESSALOOM_PLAIN_POSIX
 // leaves out what only Linux has (mremap, MADV_HUGEPAGE), so the path other
 // POSIX systems take can be built and tested on Linux too.
-#include "Platform.h"
-#include "InterruptRegistry.h"
+#include "platform/Platform.h"
+#include "platform/InterruptRegistry.h"
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -25,10 +24,11 @@ namespace Platform {
 
 namespace {
 
-// The errno of the last failure met here. Kept apart from errno, which the
-// C library may change before the caller asks, and shared by all threads,
-// so a read that fails on a helper thread can be told on the caller's.
-std::atomic<int> lastError{0};
+// The errno of the last failure met here on this thread. Kept apart from
+// errno, which the C library may change before the caller asks. A thread
+// that hands work to another takes the reason of a failure there along with
+// the failure (as the parallel read does).
+thread_local int lastError = 0;
 
 // Records errno as the reason of a failure; returns what the failing
 // function then returns.

@@ -7,13 +7,13 @@
 // the ANSI code page instead, which is what a program of the system's own
 // code page would have passed.
 //
-// What Windows does not have is left out plainly: named pipes are not
-// waited on (waits return at once and reads and writes block), there are no
+// What Windows does not have is left out plainly: a write to a pipe is not
+// waited on (it blocks until the reader takes it), there are no
 // POSIX owners or modes to copy, no broken-pipe signal, and symbolic links
 // are looked at as the files they name (so a save replaces a link with a
 // file instead of writing through it).
-#include "Platform.h"
-#include "InterruptRegistry.h"
+#include "platform/Platform.h"
+#include "platform/InterruptRegistry.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -150,7 +150,11 @@ HANDLE OpenToLookAt(const std::string& path)
 // Runs on a thread of its own when Ctrl-C, Ctrl-Break or closing the
 // console stops the process. The files to remove may still be open for
 // writing: they were created shareable for deletion (CreateExclusive), so
-// they go once the process has ended.
+// they go once the process has ended. The process then ends at once, with
+// the code Windows gives a program that Ctrl-C ends, wherever its other
+// threads are (reading a pipe, say); the system's own ending would run the
+// program's exit handlers under their feet, and under wine would report
+// success.
 BOOL WINAPI OnConsoleControl(DWORD event)
 {
     switch (event) {
@@ -160,10 +164,10 @@ BOOL WINAPI OnConsoleControl(DWORD event)
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
         ForEachRegisteredFile([](const char* path) { ::DeleteFileW(Wide(path).c_str()); });
-        break;
-    default: break;
+        ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+        return TRUE;
+    default: return FALSE;
     }
-    return FALSE; // the system's own handling then ends the process
 }
 
 // --- Memory -------------------------------------------------------------------
@@ -371,9 +375,26 @@ bool SetOffset(int fd, int64_t offset)
     return false;
 }
 
-bool WaitReadable(int /*fd*/, int /*milliseconds*/)
+bool WaitReadable(int fd, int milliseconds)
 {
-    return true;
+    // A pipe can be asked how many bytes wait in it without taking them; no
+    // event tells when more arrive, so it is asked again every few
+    // milliseconds until the time is up. Other kinds of handle are taken
+    // to be ready.
+    const HANDLE handle = HandleOf(fd);
+    if (::GetFileType(handle) != FILE_TYPE_PIPE)
+        return true;
+    constexpr DWORD LookEvery = 5;
+    const ULONGLONG until = ::GetTickCount64() + static_cast<ULONGLONG>(milliseconds > 0 ? milliseconds : 0);
+    for (;;) {
+        DWORD waiting = 0;
+        // A writer that has gone fails the look: the read then finds the end.
+        if (!::PeekNamedPipe(handle, nullptr, 0, nullptr, &waiting, nullptr) || waiting > 0)
+            return true;
+        if (::GetTickCount64() >= until)
+            return false;
+        ::Sleep(LookEvery);
+    }
 }
 
 bool WaitWritable(int /*fd*/, int /*milliseconds*/)

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "CommandLine.h"
+#include "OptionList.h"
 #include "UsageErrorCases.h"
 
 namespace {
@@ -128,7 +129,7 @@ TEST(ParseCommandLine, RangesAreTheCoresRanges)
         EXPECT_NO_THROW(ParseCommandLine({r.Option, std::to_string(r.Max), "in.bin"}));
         EXPECT_THROW(ParseCommandLine({r.Option, std::to_string(r.Min - 1), "in.bin"}), EUsageError);
         EXPECT_THROW(ParseCommandLine({r.Option, std::to_string(r.Max + 1), "in.bin"}), EUsageError);
-        EXPECT_NE(OptionsHelp().find(std::to_string(r.Min) + ".." + std::to_string(r.Max)), std::string::npos);
+        EXPECT_NE(OptionList(CommandLineTable()).find(std::to_string(r.Min) + ".." + std::to_string(r.Max)), std::string::npos);
     }
 }
 

@@ -47,35 +47,6 @@ std::vector<std::string> Leftovers(const TScratchDir& dir)
 
 #ifndef _WIN32
 
-// Starts tessaloom-cli in `dir` without waiting for it.
-pid_t StartCli(const TScratchDir& dir, const std::vector<std::string>& args)
-{
-    std::vector<std::string> text{TESSALOOM_CLI_PATH};
-    text.insert(text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : text)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-            std::signal(signal, SIG_DFL);
-        if (::chdir(dir.Path().c_str()) != 0)
-            ::_exit(126);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-int WaitFor(pid_t pid)
-{
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // Runs tessaloom-cli with files limited to `blocks` KiB, as on a nearly
 // full disk: a write past the limit fails with EFBIG.
 TProcessResult RunCliOnSmallDisk(const TScratchDir& dir, int blocks, const std::vector<std::string>& args)
@@ -88,35 +59,67 @@ TProcessResult RunCliOnSmallDisk(const TScratchDir& dir, int blocks, const std::
 
 #endif
 
-// Killed while writing, by any signal, the conversion leaves both old
-// files as they were; a signal it can catch also takes its temporary files.
+// Killed while writing, by Ctrl-C or (on POSIX) any signal, the conversion
+// leaves both old files as they were; an end it can catch also takes its
+// temporary files.
 TEST(CliSave, KilledMidWriteLeavesTheOldFiles)
 {
-    SKIP_ON_WINDOWS("no POSIX signals");
-#ifndef _WIN32
+    struct TEnd {
+        const char* Name;
+        int Signal; // 0 for Ctrl-C
+        int ExitCode;
+        bool Catchable = true;
+    };
+#ifdef _WIN32
+    const TEnd ends[] = {{"Ctrl-C", 0, InterruptedExitCode}};
+#else
+    const TEnd ends[] = {{"Ctrl-C", 0, InterruptedExitCode},
+                         {"SIGTERM", SIGTERM, 128 + SIGTERM},
+                         {"SIGHUP", SIGHUP, 128 + SIGHUP},
+                         {"SIGKILL", SIGKILL, 128 + SIGKILL, false}};
+#endif
     TScratchDir dir;
     dir.Write("in.bin", BigInput(1));
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
-        SCOPED_TRACE(signal);
+    for (const TEnd& end : ends) {
+        SCOPED_TRACE(end.Name);
         dir.Write("out.c", OldText);
         dir.Write("out.h", OldText);
-        const pid_t pid = StartCli(dir, {"in.bin", "-o", "out.c", "--header", "out.h"});
+        const auto cli = StartCli({"in.bin", "-o", "out.c", "--header", "out.h"}, dir.Path());
         // Caught once its temporary files are there and it is writing.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (Leftovers(dir).size() < 2 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         ASSERT_EQ(Leftovers(dir).size(), 2u);
-        ::kill(pid, signal);
-        EXPECT_EQ(WaitFor(pid), 128 + signal);
+#ifndef _WIN32
+        if (end.Signal != 0)
+            cli->Signal(end.Signal);
+        else
+#endif
+            cli->Interrupt();
+        EXPECT_EQ(cli->Wait(), end.ExitCode);
         EXPECT_EQ(dir.Read("out.c"), OldText);
         EXPECT_EQ(dir.Read("out.h"), OldText);
-        if (signal != SIGKILL) {
+        if (end.Catchable) {
             EXPECT_TRUE(Leftovers(dir).empty());
         }
         for (const std::string& name : Leftovers(dir))
             fs::remove(dir.File(name));
     }
-#endif
+}
+
+// Ctrl-C ends a conversion that waits for input from a writer gone quiet,
+// and leaves no file behind.
+TEST(CliSave, InterruptEndsALoadWaitingForInput)
+{
+    TScratchDir dir;
+    const auto cli = StartCli({"-", "-o", "out.c"}, dir.Path());
+    // More than a pipe holds: once written, the program is reading.
+    cli->WriteInput(std::string(1 << 20, 'x'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // and waiting for more
+    cli->Interrupt();
+    EXPECT_EQ(cli->Wait(), InterruptedExitCode);
+    EXPECT_FALSE(dir.Exists("out.c"));
+    EXPECT_TRUE(Leftovers(dir).empty());
 }
 
 // Two conversions onto one target at once, as a parallel build may run
@@ -131,19 +134,10 @@ TEST(CliSave, TwoWritersLeaveOneWholeText)
     const std::string a = dir.Read("a.c");
     const std::string b = dir.Read("b.c");
     for (int round = 0; round < 4; ++round) {
-#ifdef _WIN32
-        TProcessResult firstRun, secondRun;
-        std::thread first([&] { firstRun = RunCli({"a.bin", "-o", "out.c"}, TProcessSetup::InDir(dir.Path())); });
-        secondRun = RunCli({"b.bin", "-o", "out.c"}, TProcessSetup::InDir(dir.Path()));
-        first.join();
-        EXPECT_EQ(firstRun.ExitCode, 0) << firstRun.Err;
-        EXPECT_EQ(secondRun.ExitCode, 0) << secondRun.Err;
-#else
-        const pid_t first = StartCli(dir, {"a.bin", "-o", "out.c"});
-        const pid_t second = StartCli(dir, {"b.bin", "-o", "out.c"});
-        EXPECT_EQ(WaitFor(first), 0);
-        EXPECT_EQ(WaitFor(second), 0);
-#endif
+        const auto first = StartCli({"a.bin", "-o", "out.c"}, dir.Path());
+        const auto second = StartCli({"b.bin", "-o", "out.c"}, dir.Path());
+        EXPECT_EQ(first->Wait(), 0);
+        EXPECT_EQ(second->Wait(), 0);
         const std::string result = dir.Read("out.c");
         EXPECT_TRUE(result == a || result == b) << "round " << round << ": a mix of " << result.size() << " bytes";
     }

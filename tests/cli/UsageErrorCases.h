@@ -44,6 +44,13 @@ inline std::vector<TUsageErrorCase> UsageErrorCases()
         {{"--string", "-p", "3", "in.bin", "-o", "out.c"}, "option '-p' cannot be used with '--string'"},
         {{"--pad-numbers=3", "-o", "out.c", "in.bin", "--string"},
          "option '--pad-numbers' cannot be used with '--string'"},
+        // A string literal initializes only an array of a character type.
+        {{"--string", "-t", "int", "in.bin", "-o", "out.c"},
+         "option '--string' needs a character type (char, signed char, unsigned char, uint8_t or int8_t), "
+         "not --type 'int'"},
+        {{"--type=unsigned  int", "--string", "in.bin", "-o", "out.c"},
+         "option '--string' needs a character type (char, signed char, unsigned char, uint8_t or int8_t), "
+         "not --type 'unsigned  int'"},
         {{"-o", "out.c"}, "no INPUT file given"},
         {{}, "no INPUT file given"},
         {{"-o", "out.c", "in.bin", "extra.bin"}, "unexpected argument 'extra.bin'"},

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "CArrayWriter.h"
+#include "format/CArrayWriter.h"
 #include "ReferenceFormat.h"
 #include "format/HeaderWriter.h"
 

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "CArrayWriter.h"
+#include "format/CArrayWriter.h"
 #include "ReferenceFormat.h"
 
 namespace {

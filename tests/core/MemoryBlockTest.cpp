@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "MemoryBlock.h"
+#include "io/MemoryBlock.h"
 
 namespace {
 

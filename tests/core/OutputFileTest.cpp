@@ -7,7 +7,7 @@
 #include <optional>
 #include <thread>
 
-#include "OutputFile.h"
+#include "save/OutputFile.h"
 #include "SkipOnWindows.h"
 #include "ScratchDir.h"
 #include "platform/Platform.h"

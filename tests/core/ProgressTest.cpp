@@ -9,8 +9,11 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
-#include "CArrayWriter.h"
+#include "format/CArrayWriter.h"
 #include "SkipOnWindows.h"
 #include "ScratchDir.h"
 
@@ -66,8 +69,9 @@ void FeedSlowly(const std::string& fifo, const std::vector<std::string>& pieces)
 
 // A file read in turn is told after every chunk; a large one, read by two
 // threads, may have several chunks told at once when the thread that reports
-// is kept waiting (on a busy machine, all of them), but never more reports
-// than chunks. Either way the reports rise to the size, with the size as total.
+// is kept waiting (on a busy machine, all of them), and the same count told
+// again while it waits for the other thread, but never more counts than
+// chunks. Either way the counts rise to the size, with the size as total.
 TEST(LoadProgress, ReportsEachChunkUpToTheSize)
 {
     constexpr size_t Chunk = 8 << 20;
@@ -90,14 +94,16 @@ TEST(LoadProgress, ReportsEachChunkUpToTheSize)
         EXPECT_TRUE(Content(s) == bytes);
         EXPECT_EQ(s.Position(), 0);
 
-        EXPECT_GE(progress.reports.size(), c.fewestReports);
-        EXPECT_LE(progress.reports.size(), (c.size + Chunk - 1) / Chunk);
+        size_t counts = 0;
         int64_t before = 0;
         for (const Recorder::Report& r : progress.reports) {
             EXPECT_EQ(r.total, static_cast<int64_t>(bytes.size()));
-            EXPECT_GT(r.done, before);
+            EXPECT_GE(r.done, before);
+            counts += r.done > before;
             before = r.done;
         }
+        EXPECT_GE(counts, c.fewestReports);
+        EXPECT_LE(counts, (c.size + Chunk - 1) / Chunk);
         EXPECT_EQ(before, static_cast<int64_t>(bytes.size()));
     }
 }
@@ -143,6 +149,38 @@ TEST(LoadProgress, FifoWithoutWriterCanBeStopped)
     }
     EXPECT_EQ(Content(s), "old");
 #endif
+}
+
+// A pipe whose writer has gone quiet, on every system: the load waits,
+// reporting the bytes so far as it does, and stops when asked. Once the
+// writer has written the rest and gone, the next load reads to the end.
+TEST(LoadProgress, QuietPipeCanBeStopped)
+{
+    int fds[2];
+#ifdef _WIN32
+    ASSERT_EQ(_pipe(fds, 64 * 1024, _O_BINARY), 0);
+#else
+    ASSERT_EQ(pipe(fds), 0);
+#endif
+    ASSERT_EQ(write(fds[1], "abc", 3), 3);
+
+    Recorder stop(3);
+    TkelMemoryStream s;
+    s.Assign("old", 3);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(s.LoadFromHandle(fds[0], "pipe", &stop), EAbort);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_EQ(stop.reports.size(), 3u);
+    EXPECT_EQ(stop.reports.back().done, 3);
+    EXPECT_EQ(stop.reports.back().total, TProgress::UnknownTotal);
+    EXPECT_EQ(Content(s), "old");
+
+    ASSERT_EQ(write(fds[1], "def", 3), 3);
+    close(fds[1]);
+    Recorder progress;
+    s.LoadFromHandle(fds[0], "pipe", &progress);
+    EXPECT_EQ(Content(s), "def");
+    close(fds[0]);
 }
 
 // A writer that comes late and writes in pieces: everything arrives, the

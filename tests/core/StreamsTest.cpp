@@ -3,6 +3,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -14,7 +15,7 @@
 
 #include "SkipOnWindows.h"
 #include "ScratchDir.h"
-#include "kelStreams.h"
+#include "io/kelStreams.h"
 
 #ifndef O_BINARY
 #define O_BINARY 0 // POSIX files have no text mode to leave
@@ -402,6 +403,30 @@ TEST(MemoryStream, FileChangedWhileReadFailsTheLoad)
         EXPECT_EQ(MessageOf([&] { s.LoadFromFile(path, &change); }), "Cannot open file " + path);
         EXPECT_EQ(s.Size(), 0);
     }
+}
+
+// A file whose stated size is not its length, as every file under /sys
+// states 4096 bytes: what it holds loads, as a second read of it confirms.
+TEST(MemoryStream, FileStatingAnotherSizeLoadsWhatItHolds)
+{
+    std::string path;
+    for (const char* candidate : {"/sys/devices/system/cpu/online", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+        std::error_code error;
+        const auto stated = std::filesystem::file_size(candidate, error);
+        std::ifstream in(candidate, std::ios::binary);
+        const std::string held{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!error && in && stated != held.size()) {
+            path = candidate;
+            break;
+        }
+    }
+    if (path.empty())
+        GTEST_SKIP() << "no file here states a size other than its length (as /sys does on Linux)";
+
+    TkelMemoryStream s;
+    s.LoadFromFile(path);
+    EXPECT_TRUE(Content(s) == ReadBytes(path));
+    EXPECT_GT(s.Size(), 0);
 }
 
 } // namespace

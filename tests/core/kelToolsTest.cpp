@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kelTools.h"
+#include "format/kelTools.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "CArrayWriter.h"
+#include "format/CArrayWriter.h"
 #include "ReferenceFormat.h"
 
 namespace {

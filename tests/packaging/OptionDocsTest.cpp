@@ -230,7 +230,9 @@ TEST(OptionDocs, HelpListsEveryOptionOnce)
 }
 
 // The source of the parser, for the usage errors it can give.
-const std::string ParserSource = TESSALOOM_SOURCE_DIR "/cli/CommandLine.cpp";
+// The option reader, and the parser of tessaloom-cli that uses it.
+const std::string ParserSources[] = {TESSALOOM_SOURCE_DIR "/cli/OptionTable.cpp",
+                                     TESSALOOM_SOURCE_DIR "/cli/CommandLine.cpp"};
 
 // The text of a roff line as it reads: a font macro's arguments, run
 // together for the alternating ones (.BR and the like), plain otherwise.
@@ -292,7 +294,9 @@ std::string ExitStatusText(const std::string& status)
 // {"option '", "' needs a value"}.
 std::vector<std::vector<std::string>> ParserUsageErrors()
 {
-    const std::string source = ReadFile(ParserSource);
+    std::string source;
+    for (const std::string& file : ParserSources)
+        source += ReadFile(file);
     std::vector<std::vector<std::string>> errors;
     for (size_t at = source.find("EUsageError("); at != std::string::npos;
          at = source.find("EUsageError(", at + 1)) {
@@ -347,11 +351,12 @@ TEST(OptionDocs, ManPageNamesEveryUsageError)
         {{"--header", "x", "-o", "x", "in"}, "--header naming the --output file"},
         {{"--header", "x.h", "--static", "in"}, "--header with --static"},
         {{"--string", "-p", "3", "in"}, "--string with --hex or --pad-numbers"},
+        {{"--string", "-t", "int", "in"}, "--string with a type that is not a character type"},
         {{"-x"}, "no INPUT"},
         {{"a", "b"}, "an extra argument"},
     };
     const auto parserErrors = ParserUsageErrors();
-    ASSERT_GE(parserErrors.size(), 10u) << "cannot find the parser's errors in " << ParserSource;
+    ASSERT_GE(parserErrors.size(), 10u) << "cannot find the parser's errors in cli/";
     const std::string listed = ExitStatusText("2");
     std::vector<bool> given(parserErrors.size(), false);
     for (const auto& c : cases) {

@@ -1,13 +1,23 @@
 #include "CliProcess.h"
 
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
+namespace {
+
+// Absolute, as a child started in a folder of its own (on Windows perhaps
+// on another drive) must find it.
+const std::string& CliPath()
+{
+    static const std::string cli = std::filesystem::absolute(TESSALOOM_CLI_PATH).string();
+    return cli;
+}
+
+} // namespace
 
 TProcessResult RunCli(const std::vector<std::string>& args, const TProcessSetup& setup)
 {
-    // Absolute, as a child started in a folder of its own (on Windows
-    // perhaps on another drive) must find it.
-    static const std::string cli = std::filesystem::absolute(TESSALOOM_CLI_PATH).string();
-    return RunProcess(cli, args, setup);
+    return RunProcess(CliPath(), args, setup);
+}
+
+std::unique_ptr<TRunningProcess> StartCli(const std::vector<std::string>& args, const std::string& workDir)
+{
+    return std::make_unique<TRunningProcess>(CliPath(), args, workDir);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,3 +49,40 @@ TProcessResult RunCli(const std::vector<std::string>& args, const TProcessSetup&
 
 // The 5-byte file of the worked examples: 0x00 0x7F 0x80 0xFF 0x10.
 inline const std::string FiveBytes("\x00\x7F\x80\xFF\x10", 5);
+
+// A program left running while the test acts on it. Its standard input is
+// a pipe that stays open until CloseInput, like a writer that has gone
+// quiet; its output and errors are thrown away.
+class TRunningProcess {
+public:
+    TRunningProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workDir = {});
+    ~TRunningProcess(); // ends the program if it still runs
+    TRunningProcess(const TRunningProcess&) = delete;
+    TRunningProcess& operator=(const TRunningProcess&) = delete;
+
+    void WriteInput(const std::string& bytes);
+    void CloseInput();
+    // What Ctrl-C does at a terminal: SIGINT on POSIX, the Ctrl-C event of
+    // the console the program shares with the test on Windows.
+    void Interrupt();
+#ifndef _WIN32
+    void Signal(int signal);
+#endif
+    // Waits for the program to end: its exit code (128 + the signal's
+    // number when a signal ended it).
+    int Wait();
+
+private:
+    struct TState;
+    TState* state_;
+};
+
+// tessaloom-cli, left running.
+std::unique_ptr<TRunningProcess> StartCli(const std::vector<std::string>& args, const std::string& workDir = {});
+
+// The exit code of a program that Ctrl-C ended, as its parent sees it.
+#ifdef _WIN32
+inline constexpr int InterruptedExitCode = static_cast<int>(0xC000013A); // STATUS_CONTROL_C_EXIT
+#else
+inline constexpr int InterruptedExitCode = 128 + 2; // SIGINT
+#endif

@@ -121,3 +121,93 @@ TProcessResult RunProcess(const std::string& program, const std::vector<std::str
     ::close(errFd);
     return result;
 }
+
+struct TRunningProcess::TState {
+    pid_t Pid = -1;
+    int Input = -1; // the write end of the child's standard input
+    bool Ended = false;
+    int Status = 0;
+};
+
+TRunningProcess::TRunningProcess(const std::string& program, const std::vector<std::string>& args,
+                                 const std::string& workDir)
+    : state_(new TState)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    int inPipe[2];
+    if (::pipe(inPipe) != 0)
+        Fail("pipe");
+    std::vector<std::string> argvText{program};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argvText)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    state_->Pid = ::fork();
+    if (state_->Pid < 0)
+        Fail("fork");
+    if (state_->Pid == 0) {
+        // Signals as a shell leaves them for a program it starts.
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+            std::signal(signal, SIG_DFL);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(inPipe[0], 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::close(inPipe[0]);
+        ::close(inPipe[1]);
+        if (!workDir.empty() && ::chdir(workDir.c_str()) != 0)
+            ::_exit(126);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(inPipe[0]);
+    state_->Input = inPipe[1];
+}
+
+TRunningProcess::~TRunningProcess()
+{
+    if (!state_->Ended) {
+        ::kill(state_->Pid, SIGKILL);
+        Wait();
+    }
+    CloseInput();
+    delete state_;
+}
+
+void TRunningProcess::WriteInput(const std::string& bytes)
+{
+    if (::write(state_->Input, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        Fail("write");
+}
+
+void TRunningProcess::CloseInput()
+{
+    if (state_->Input >= 0)
+        ::close(state_->Input);
+    state_->Input = -1;
+}
+
+void TRunningProcess::Interrupt()
+{
+    Signal(SIGINT);
+}
+
+void TRunningProcess::Signal(int signal)
+{
+    ::kill(state_->Pid, signal);
+}
+
+int TRunningProcess::Wait()
+{
+    if (state_->Ended)
+        return state_->Status;
+    int status = 0;
+    while (::waitpid(state_->Pid, &status, 0) < 0)
+        if (errno != EINTR)
+            Fail("waitpid");
+    state_->Ended = true;
+    state_->Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return state_->Status;
+}

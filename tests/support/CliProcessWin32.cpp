@@ -157,3 +157,113 @@ TProcessResult RunProcess(const std::string& program, const std::vector<std::str
     ::CloseHandle(err);
     return result;
 }
+
+namespace {
+
+// Swallows the Ctrl-C events the test sends its children, which reach every
+// process on the console, the test's own included.
+BOOL WINAPI IgnoreCtrlC(DWORD event)
+{
+    return event == CTRL_C_EVENT;
+}
+
+// Gives the test a console of its own that the children it starts share, so
+// that a Ctrl-C event can be sent to them. Once per process.
+void ShareAConsole()
+{
+    static const bool done = [] {
+        ::FreeConsole();
+        if (!::AllocConsole())
+            Fail("AllocConsole");
+        ::SetConsoleCtrlHandler(IgnoreCtrlC, TRUE);
+        return true;
+    }();
+    static_cast<void>(done);
+}
+
+} // namespace
+
+struct TRunningProcess::TState {
+    PROCESS_INFORMATION Child{};
+    HANDLE Input = nullptr; // the write end of the child's standard input
+    bool Ended = false;
+    int Status = 0;
+};
+
+TRunningProcess::TRunningProcess(const std::string& program, const std::vector<std::string>& args,
+                                 const std::string& workDir)
+    : state_(new TState)
+{
+    ShareAConsole();
+    std::wstring commandLine = Quoted(Wide(program));
+    for (const std::string& arg : args)
+        commandLine += L" " + Quoted(Wide(arg));
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE inRead = nullptr;
+    if (!::CreatePipe(&inRead, &state_->Input, &inherited, 0))
+        Fail("CreatePipe");
+    ::SetHandleInformation(state_->Input, HANDLE_FLAG_INHERIT, 0);
+    const HANDLE null = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                      OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inRead;
+    startup.hStdOutput = null;
+    startup.hStdError = null;
+    const std::wstring dir = Wide(workDir);
+    const bool started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                          dir.empty() ? nullptr : dir.c_str(), &startup, &state_->Child);
+    ::CloseHandle(inRead);
+    ::CloseHandle(null);
+    if (!started) {
+        ::CloseHandle(state_->Input);
+        delete state_;
+        Fail("CreateProcess");
+    }
+}
+
+TRunningProcess::~TRunningProcess()
+{
+    if (!state_->Ended) {
+        ::TerminateProcess(state_->Child.hProcess, 1);
+        Wait();
+    }
+    CloseInput();
+    ::CloseHandle(state_->Child.hThread);
+    ::CloseHandle(state_->Child.hProcess);
+    delete state_;
+}
+
+void TRunningProcess::WriteInput(const std::string& bytes)
+{
+    DWORD written = 0;
+    if (!::WriteFile(state_->Input, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size())
+        Fail("WriteFile");
+}
+
+void TRunningProcess::CloseInput()
+{
+    if (state_->Input)
+        ::CloseHandle(state_->Input);
+    state_->Input = nullptr;
+}
+
+void TRunningProcess::Interrupt()
+{
+    if (!::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0))
+        Fail("GenerateConsoleCtrlEvent");
+}
+
+int TRunningProcess::Wait()
+{
+    if (!state_->Ended) {
+        ::WaitForSingleObject(state_->Child.hProcess, INFINITE);
+        DWORD code = 0;
+        ::GetExitCodeProcess(state_->Child.hProcess, &code);
+        state_->Ended = true;
+        state_->Status = static_cast<int>(code);
+    }
+    return state_->Status;
+}

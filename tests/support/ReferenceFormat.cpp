@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "CArrayWriter.h"
+#include "format/CArrayWriter.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "CArrayWriter.h"
 #include "CorePath.h"
+#include "format/CArrayWriter.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
 #include "umain.h"

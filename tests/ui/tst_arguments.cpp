@@ -115,7 +115,7 @@ private slots:
             QVERIFY2(error.isEmpty(), "no usage error");
             QCOMPARE(int(line.Action), action);
             QCOMPARE(QString::fromStdString(line.File), file);
-        } catch (const EAppUsageError& e) {
+        } catch (const EUsageError& e) {
             QCOMPARE(QString::fromUtf8(e.what()), error);
         }
     }

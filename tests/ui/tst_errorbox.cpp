@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "Commands.h"
-#include "StreamErrors.h"
+#include "io/StreamErrors.h"
 #include "UiTestSupport.h"
 
 class ErrorBoxTest : public QObject {

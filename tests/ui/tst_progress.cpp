@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #endif
 
 #include "FileDialogs.h"
+#include "BackgroundWork.h"
 #include "ProgressDialog.h"
 #include "UiTestSupport.h"
 #include "umain.h"
@@ -48,7 +50,7 @@ public:
 
     ProgressWatcher()
     {
-        ProgressDialog::SetInterceptor([this](TProgressDialog& dialog) {
+        BackgroundWork::SetInterceptor([this](TProgressDialog& dialog) {
             updates.push_back({dialog.isVisible(), dialog.lbText->text(), dialog.pbDone->maximum(),
                                dialog.pbDone->value(), dialog.windowModality(),
                                dialog.parentWidget(), dialog.btCancel->text()});
@@ -56,7 +58,7 @@ public:
                 onUpdate(dialog);
         });
     }
-    ~ProgressWatcher() { ProgressDialog::SetInterceptor(nullptr); }
+    ~ProgressWatcher() { BackgroundWork::SetInterceptor(nullptr); }
     ProgressWatcher(const ProgressWatcher&) = delete;
     ProgressWatcher& operator=(const ProgressWatcher&) = delete;
 
@@ -116,7 +118,7 @@ private slots:
     }
     void cleanup()
     {
-        ProgressDialog::SetInterceptor(nullptr);
+        BackgroundWork::SetInterceptor(nullptr);
         Close();
     }
 
@@ -312,6 +314,52 @@ private slots:
         QVERIFY(seen);
         QCOMPARE(form->log->toPlainText(), log);
         QCOMPARE(form->lbFilename->text(), QStringLiteral("sample.bin (3 bytes)"));
+        QCOMPARE(UiTest::Bytes(form->Source()), QByteArray("\x01\x02\x03"));
+        QVERIFY(errors.boxes.empty());
+#endif
+    }
+
+    // A writer that has written a little and gone quiet: the dialog shows
+    // the bytes so far, and Cancel ends the load at once, changing nothing.
+    void quietPipeCancelled()
+    {
+#ifdef Q_OS_WIN
+        QSKIP(UiTest::NoFifos);
+#else
+        const QString fifo = dir.filePath("fifo");
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        Load(samplePath);
+        const QString log = form->log->toPlainText();
+        ErrorBoxRecorder errors;
+        // Writes, then holds the pipe open until the load has ended.
+        int writeEnd = -1;
+        std::thread writer([&] {
+            writeEnd = open(QFile::encodeName(fifo).constData(), O_WRONLY);
+            if (writeEnd >= 0 && write(writeEnd, "abc", 3) != 3)
+                close(std::exchange(writeEnd, -1));
+        });
+
+        QElapsedTimer sinceCancel;
+        QTimer::singleShot(400, [&] {
+            if (TProgressDialog* dialog = ShownProgressDialog()) {
+                QTest::mouseClick(dialog->btCancel, Qt::LeftButton);
+                sinceCancel.start();
+            }
+        });
+        // Should Cancel not end the wait, the writer's end does, so that
+        // the test fails instead of hanging.
+        QTimer::singleShot(5000, [&] {
+            if (writeEnd >= 0)
+                close(std::exchange(writeEnd, -1));
+        });
+        Load(fifo);
+        const qint64 cancelTook = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+        writer.join();
+        if (writeEnd >= 0)
+            close(writeEnd);
+
+        QVERIFY(cancelTook >= 0); // the dialog was there; nothing loaded, so Cancel ended it
+        QCOMPARE(form->log->toPlainText(), log);
         QCOMPARE(UiTest::Bytes(form->Source()), QByteArray("\x01\x02\x03"));
         QVERIFY(errors.boxes.empty());
 #endif

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "Progress.h"
+#include "io/Progress.h"
 
 // The most one read asks for: a load reports its progress in steps of this.
 inline constexpr int64_t ReadChunk = 8 << 20;

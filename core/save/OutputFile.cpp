@@ -1,4 +1,4 @@
-#include "OutputFile.h"
+#include "save/OutputFile.h"
 
 #include <cstring>
 #include <random>

@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <span>
 
-#include "Progress.h"
 #include "format/Declaration.h"
-#include "kelStreams.h"
+#include "io/Progress.h"
+#include "io/Sink.h"
+#include "io/kelStreams.h"
 
 // Writes the declaration for `bytes` in the form the options choose: a value
 // list (format/ValueListWriter.h) or, with StringLiteral, one string literal

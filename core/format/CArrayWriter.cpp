@@ -1,4 +1,4 @@
-#include "CArrayWriter.h"
+#include "format/CArrayWriter.h"
 
 #include "format/StringWriter.h"
 #include "format/ValueListWriter.h"
@@ -6,11 +6,11 @@
 void WriteDeclaration(std::span<const uint8_t> bytes, TOutputSink& out, const SaveOptions& options,
                       TProgress* progress)
 {
-    CheckOptions(options);
+    const TDeclaration declaration(options, static_cast<int64_t>(bytes.size()));
     if (options.StringLiteral)
-        WriteStringLiteral(bytes, out, options, progress);
+        WriteStringLiteral(bytes, out, declaration, progress);
     else
-        WriteValueList(bytes, out, options, progress);
+        WriteValueList(bytes, out, declaration, progress);
 }
 
 void WriteCArray(TkelMemoryStream& source, TkelFileStream& out, const SaveOptions& options,

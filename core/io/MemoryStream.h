@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "MemoryBlock.h"
-#include "Progress.h"
-#include "StreamErrors.h"
+#include "io/MemoryBlock.h"
+#include "io/Progress.h"
+#include "io/StreamErrors.h"
 
 // A block of memory holding the bytes of one file, with a read position.
 // Content is limited to a signed 32-bit length (2^31 - 1 bytes).

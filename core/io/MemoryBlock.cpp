@@ -1,9 +1,9 @@
-#include "MemoryBlock.h"
+#include "io/MemoryBlock.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "StreamErrors.h"
+#include "io/StreamErrors.h"
 #include "platform/Platform.h"
 
 namespace {

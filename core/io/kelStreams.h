@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Streams.h"
+#include "io/FileStream.h"
+#include "io/MemoryStream.h"
 
 class TkelMemoryStream : public TMemoryStream {
 public:

@@ -1,4 +1,4 @@
-#include "SysUtils.h"
+#include "format/Text.h"
 
 #include "platform/Platform.h"
 

@@ -1,6 +1,6 @@
-#include "FileStream.h"
+#include "io/FileStream.h"
 
-#include "StreamSteps.h"
+#include "io/StreamSteps.h"
 #include "platform/Platform.h"
 
 TFileStream::TFileStream(const std::string& path)

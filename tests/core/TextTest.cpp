@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "SysUtils.h"
+#include "format/Text.h"
 
-TEST(SysUtils, TrimRemovesControlCharactersAndSpacesAtBothEndsOnly)
+TEST(Text, TrimRemovesControlCharactersAndSpacesAtBothEndsOnly)
 {
     EXPECT_EQ(Trim("  \t\r\nmy data\x01 \x1f"), "my data");
     EXPECT_EQ(Trim(" \t "), "");
     EXPECT_EQ(Trim("\xe9t\xe9"), "\xe9t\xe9"); // bytes above 127 are kept
 }
 
-TEST(SysUtils, SameTextFoldsOnlyAsciiLetters)
+TEST(Text, SameTextFoldsOnlyAsciiLetters)
 {
     EXPECT_TRUE(SameText("UNSIGNED CHAR", "unsigned char"));
     EXPECT_TRUE(SameText("Unsigned Char", "uNSIGNED cHAR"));
@@ -18,7 +18,7 @@ TEST(SysUtils, SameTextFoldsOnlyAsciiLetters)
     EXPECT_FALSE(SameText("\xe9", "\xc9")); // no folding outside a..z
 }
 
-TEST(SysUtils, ExtractFileNameTakesWhatFollowsTheLastSlash)
+TEST(Text, ExtractFileNameTakesWhatFollowsTheLastSlash)
 {
     EXPECT_EQ(ExtractFileName("/home/ann/data/logo.png"), "logo.png");
     EXPECT_EQ(ExtractFileName("logo.png"), "logo.png");

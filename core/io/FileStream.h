@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "Progress.h"
-#include "StreamErrors.h"
-#include "format/Sink.h"
+#include "io/Progress.h"
+#include "io/StreamErrors.h"
+#include "io/Sink.h"
 
 // A file opened for writing from its start. Writes are collected in a buffer
 // and handed to the system in large blocks. Any write that fails, also while

@@ -1,10 +1,10 @@
-#include "MemoryStream.h"
+#include "io/MemoryStream.h"
 
 #include <algorithm>
 #include <thread>
 
-#include "ParallelRead.h"
-#include "StreamSteps.h"
+#include "io/ParallelRead.h"
+#include "io/StreamSteps.h"
 #include "platform/Platform.h"
 
 void TMemoryStream::Clear() noexcept
@@ -86,6 +86,17 @@ namespace {
 // The reason given when a file's size changed while it was read.
 constexpr const char* ChangedWhileRead = "the file changed while it was read";
 
+// Whether the file `fd`, read again from `start`, holds exactly the `count`
+// bytes at `data`, and nothing after them.
+bool ReadsAgainAs(int fd, int64_t start, const uint8_t* data, int64_t count)
+{
+    if (!Platform::SetOffset(fd, start))
+        return false;
+    TMemoryBlock again = TMemoryBlock::Allocate(static_cast<size_t>(count + 1));
+    return ReadFully(fd, again.Data(), count + 1) == count &&
+           (count == 0 || std::memcmp(again.Data(), data, static_cast<size_t>(count)) == 0);
+}
+
 } // namespace
 
 void TMemoryStream::LoadFromHandle(int fd, const std::string& path, TProgress* progress)
@@ -108,16 +119,28 @@ void TMemoryStream::LoadFromHandle(int fd, const std::string& path, TProgress* p
         const int64_t start = std::clamp<int64_t>(Platform::Offset(fd), 0, size);
         const bool parallel = size >= ParallelReadMin && start == 0 &&
                               std::thread::hardware_concurrency() > 1;
-        const int64_t got = parallel ? ReadFileInParallel(fd, block.Data(), size, progress)
-                                     : ReadFully(fd, block.Data(), size, progress, 0, size);
-        if (got < 0)
-            throw EFOpenError(path, Platform::LastErrorText());
+        int64_t got;
+        if (parallel) {
+            const TParallelRead read = ReadFileInParallel(fd, block.Data(), size, progress);
+            if (read.Failed)
+                throw EFOpenError(path, read.Error);
+            got = read.Got;
+        } else {
+            got = ReadFully(fd, block.Data(), size, progress, 0, size);
+            if (got < 0)
+                throw EFOpenError(path, Platform::LastErrorText());
+        }
         if (parallel)
             Platform::SetOffset(fd, got); // where reading it in turn would have left it
         // A file that shrank or grew while it was read (another program
         // writing it) would give an array of a length the file never had.
         Platform::TFileInfo after;
-        if (got != size - start || !Platform::InfoOfHandle(fd, after) || after.Size != size)
+        if (!Platform::InfoOfHandle(fd, after) || after.Size != size)
+            throw EFOpenError(path, ChangedWhileRead);
+        // Ended early with its size unchanged: a file whose stated size is
+        // not its length, as under /sys, where every file states 4096. What
+        // it holds counts when a second read gives the same bytes.
+        if (got != size - start && !ReadsAgainAs(fd, start, block.Data(), got))
             throw EFOpenError(path, ChangedWhileRead);
         Adopt(std::move(block), got);
         return;

@@ -1,4 +1,4 @@
-#include "kelTools.h"
+#include "format/kelTools.h"
 
 void PadToLength(const std::string& Source, int32_t Length, char PadChar, std::string& Result,
                  bool Cut)

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "StreamErrors.h"
+#include "io/StreamErrors.h"
 
 // Told about the progress of one load or save, on the thread doing it.
 class TProgress {

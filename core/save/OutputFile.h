@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "Progress.h"
-#include "kelStreams.h"
+#include "io/Progress.h"
+#include "io/kelStreams.h"
 
 struct TSaveSettings {
     // Waits until the new file is on the disk before it replaces the old

@@ -1,0 +1,42 @@
+// Which options go together: the one place that says so. tessaloom-cli
+// checks its arguments against these rules, naming the options as the user
+// wrote them; tessaloom_embed() reads the two tables below from this file
+// when CMake configures (keep their one-line form); the README's list of
+// character types is checked against CharacterTypes. The writers themselves
+// refuse only what they cannot write (CheckOptions).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "format/Declaration.h"
+
+// The element types the string form accepts: C's character types and the
+// usual typedefs of them. Words may be parted by any run of blanks.
+inline constexpr std::string_view CharacterTypes[] = {"char", "signed char", "unsigned char", "uint8_t", "int8_t"};
+
+// Whether `type` is one of CharacterTypes, with any blanks between and
+// around its words.
+bool IsCharacterType(std::string_view type);
+
+// CharacterTypes for a message: "char, signed char, unsigned char, uint8_t or int8_t".
+std::string CharacterTypeList();
+
+// Two options that cannot be used together, by their names: tessaloom-cli's
+// long option names, and tessaloom_embed()'s keywords in lower case with '-'
+// for '_'. "header" is the header written beside the array.
+struct TOptionClash {
+    std::string_view Option;
+    std::string_view With;
+    std::string_view Why; // a sentence, for messages
+};
+inline constexpr TOptionClash OptionClashes[] = {
+    {"hex", "string", "A string literal has no hexadecimal values"},
+    {"pad-numbers", "string", "A string literal has no numbers to pad"},
+    {"header", "static", "A static array cannot be declared in a header"},
+};
+
+// What the writers cannot write: throws EOptionError when, for the Header
+// use, an option clashes with the header (the message is the clash's Why),
+// or when a number that is used is out of its range.
+void CheckOptions(const SaveOptions& options, TDeclarationUse use = TDeclarationUse::Definition);
