@@ -12,9 +12,9 @@
 #include <QIcon>
 
 #include "AppCommandLine.h"
-#include "AppInfo.h"
+#include "ui/AppInfo.h"
 #include "DisplayCheck.h"
-#include "umain.h"
+#include "ui/umain.h"
 
 namespace {
 

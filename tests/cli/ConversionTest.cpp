@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "CliProcess.h"
-#include "SkipOnWindows.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/SkipOnWindows.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "CliProcess.h"
-#include "SkipOnWindows.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/SkipOnWindows.h"
 
 #ifndef _WIN32
 #include <csignal>

@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "CliProcess.h"
-#include "SkipOnWindows.h"
-#include "CommandLine.h"
-#include "Usage.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/SkipOnWindows.h"
+#include "cli/CommandLine.h"
+#include "cli/Usage.h"
 
 namespace {
 
