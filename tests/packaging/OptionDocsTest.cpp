@@ -15,6 +15,7 @@
 #include "tests/support/CliProcess.h"
 #include "tests/support/SkipOnWindows.h"
 #include "cli/CommandLine.h"
+#include "format/OptionRules.h"
 #include "cli/Usage.h"
 
 namespace {
@@ -376,6 +377,21 @@ TEST(OptionDocs, ManPageNamesEveryUsageError)
     for (size_t i = 0; i < parserErrors.size(); ++i)
         EXPECT_TRUE(given[i]) << "no case gives the parser's error \"" << ::testing::PrintToString(parserErrors[i])
                               << "\"; name it in the manual page's list and add it here";
+}
+
+// The README names the character types the string form takes as the core
+// states them, in one sentence, so a type added there is missed here.
+TEST(OptionDocs, ReadmeNamesTheCoresCharacterTypes)
+{
+    std::string sentence = "The character types are ";
+    const size_t count = std::size(CharacterTypes);
+    for (size_t k = 0; k < count; ++k)
+        sentence += (k == 0 ? "" : k + 1 == count ? " and " : ", ") + ("`" + std::string(CharacterTypes[k]) + "`");
+    std::string readme;
+    std::istringstream words(ReadFile(Readme));
+    for (std::string word; words >> word;)
+        readme += (readme.empty() ? "" : " ") + word;
+    EXPECT_NE(readme.find(sentence), std::string::npos) << "the README lacks: " << sentence;
 }
 
 // Runs the completion as bash does when Tab is pressed on `words`, the last
