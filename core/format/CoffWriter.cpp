@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr uint64_t FileHeaderSize = 20, SectionHeaderSize = 40, SymbolSize = 18;
+constexpr uint64_t FileHeaderSize = 20, SectionHeaderSize = 40;
 constexpr uint32_t IMAGE_SCN_CNT_INITIALIZED_DATA = 0x00000040, IMAGE_SCN_MEM_READ = 0x40000000,
                    IMAGE_SCN_MEM_WRITE = 0x80000000;
 constexpr int IMAGE_SCN_ALIGN_SHIFT = 20; // IMAGE_SCN_ALIGN_1BYTES is 1 << 20, 2 bytes 2 << 20, ...

@@ -116,22 +116,22 @@ void PrintTo(const TObjectCase& c, std::ostream* os)
     *os << c.What;
 }
 
-using TParam = std::tuple<const TObjectTarget*, TObjectCase>;
+using TParam = std::tuple<std::string, TObjectCase>; // the target by name
 
 std::string ParamName(const testing::TestParamInfo<TParam>& info)
 {
-    std::string name(std::get<0>(info.param)->Name);
+    std::string name = std::get<0>(info.param);
     for (char& c : name)
         if (c == '-')
             c = '_';
     return name + "_" + std::get<1>(info.param).What;
 }
 
-std::vector<const TObjectTarget*> AllTargets()
+std::vector<std::string> AllTargets()
 {
-    std::vector<const TObjectTarget*> targets;
+    std::vector<std::string> targets;
     for (const TObjectTarget& t : ObjectTargets())
-        targets.push_back(&t);
+        targets.emplace_back(t.Name);
     return targets;
 }
 
@@ -139,7 +139,7 @@ class ObjectWriterTest : public testing::TestWithParam<TParam> {};
 
 TEST_P(ObjectWriterTest, OneGlobalSymbolHoldsTheBytesInTheRightSection)
 {
-    const TObjectTarget& target = *std::get<0>(GetParam());
+    const TObjectTarget& target = *FindObjectTarget(std::get<0>(GetParam()));
     const TObjectCase& c = std::get<1>(GetParam());
     const TTargetFacts& facts = FactsOf(target.Name);
     SaveOptions options;
@@ -264,7 +264,7 @@ public:
     const void* LargestData = nullptr;
 };
 
-class ObjectSizeLimitTest : public testing::TestWithParam<const TObjectTarget*> {};
+class ObjectSizeLimitTest : public testing::TestWithParam<std::string> {};
 
 // The file as far as it would reach for an input of `size` bytes (never
 // read), or -1 when refused. Anything refused wrote nothing.
@@ -291,7 +291,7 @@ TEST_P(ObjectSizeLimitTest, RefusesWhatItsFieldsCannotHoldAndNothingLess)
 {
     if (sizeof(size_t) < 8)
         GTEST_SKIP() << "a 32-bit build cannot name an input past 4 GiB";
-    const TObjectTarget& target = *GetParam();
+    const TObjectTarget& target = *FindObjectTarget(GetParam());
     const bool offsets64 = target.Format == TObjectFormat::Elf && target.Is64Bit;
     const uint64_t limit = offsets64 ? uint64_t{1} << 63 : uint64_t{1} << 32; // first size no field holds
 
@@ -314,8 +314,8 @@ TEST_P(ObjectSizeLimitTest, RefusesWhatItsFieldsCannotHoldAndNothingLess)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTarget, ObjectSizeLimitTest, testing::ValuesIn(AllTargets()),
-                         [](const testing::TestParamInfo<const TObjectTarget*>& info) {
-                             std::string name(info.param->Name);
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
                              for (char& c : name)
                                  if (c == '-')
                                      c = '_';
