@@ -97,7 +97,7 @@ void WriteCoffObject(const TObjectData& data, const TObjectTarget& target, TOutp
     head.U32(0); // VirtualSize: 0 in objects
     head.U32(0); // VirtualAddress
     head.U32(data.Size);
-    head.U32(data.Size == 0 ? 0 : dataAt);
+    head.U32(data.Size == 0 ? 0 : dataAt); // no raw data, no pointer to it
     head.U32(0); // relocations
     head.U32(0); // line numbers
     head.U16(0);

@@ -6,23 +6,24 @@ namespace {
 
 // ELF e_machine (the System V gABI's list).
 constexpr uint32_t EM_386 = 3, EM_ARM = 40, EM_X86_64 = 62, EM_AARCH64 = 183, EM_RISCV = 243;
-// ELF e_flags of the ABIs Debian builds for:
-// - armhf (ARM psABI): EABI version 5, hard-float (VFP registers carry
-//   floating-point arguments). GNU ld refuses to link an object of another
-//   EABI version, and one that declares neither float ABI is taken for soft.
+// ELF e_flags: the ABI every object declares, here those Debian builds for.
+// - armhf (ARM ELF ABI): EABI version 5, hard-float (VFP registers carry
+//   floating-point arguments), as GCC marks every armhf object. GNU ld and
+//   lld compare these only between objects that hold code, so a data object
+//   would link without them; it declares them as the ABI asks of all.
 constexpr uint32_t EF_ARM_EABI_VER5 = 0x05000000, EF_ARM_ABI_FLOAT_HARD = 0x00000400;
 // - riscv64 (RISC-V psABI): lp64d, doubles in floating-point registers.
-//   Linkers refuse to mix objects of different float ABIs. EF_RISCV_RVC is
-//   left out: it says the code uses compressed instructions, and there is
-//   no code.
+//   lld refuses to mix objects of different float ABIs, code or not.
+//   EF_RISCV_RVC is left out: it says the code uses compressed
+//   instructions, and there is no code.
 constexpr uint32_t EF_RISCV_FLOAT_ABI_DOUBLE = 0x0004;
 
 // COFF Machine (Microsoft's PE/COFF specification).
 constexpr uint32_t IMAGE_FILE_MACHINE_I386 = 0x014C, IMAGE_FILE_MACHINE_AMD64 = 0x8664,
                    IMAGE_FILE_MACHINE_ARM64 = 0xAA64;
-// @feat.00 bit 0 declares the object safe for /SAFESEH: it registers no
-// exception handler, so it has none to register. MSVC's linker refuses
-// /SAFESEH with a 32-bit object that lacks it; 64-bit code has no SafeSEH.
+// @feat.00 bit 0 declares the object safe for /SAFESEH: it has no
+// exception handler to register. MSVC's linker and lld-link refuse /SAFESEH
+// with a 32-bit object that lacks it; 64-bit code has no SafeSEH.
 constexpr uint32_t FeatSafeSeh = 1;
 
 // Mach-O cputype and cpusubtype (<mach/machine.h>).
@@ -136,7 +137,8 @@ std::string ObjectTargetNames()
 std::string UnknownObjectTargetMessage(std::string_view name)
 {
     if (name == HostTargetName)
-        return "this program was built for a system whose object files it cannot write; name one of: " +
+        return "cannot be host here: this program was built for a system whose object files it cannot "
+               "write; name one of " +
                TableNames();
-    return "unknown object target '" + std::string(name) + "'; known targets: " + ObjectTargetNames();
+    return "needs " + TableNames() + " or " + std::string(HostTargetName) + ", not '" + std::string(name) + "'";
 }

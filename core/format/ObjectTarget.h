@@ -46,6 +46,8 @@ const TObjectTarget* FindObjectTarget(std::string_view name) noexcept;
 // "elf64-x86-64, elf32-i386, ..., host".
 std::string ObjectTargetNames();
 
-// Why `name` names no target, listing the known ones; for "host" on a system
-// not in the table, says so.
+// Why `name` names no target, worded to follow the option that took it, as
+// the command line's usage errors are ("option '--object' " + message):
+// "needs elf64-x86-64, ..., mach-o-arm64 or host, not 'NAME'"; for "host"
+// on a system not in the table, that it cannot be used there.
 std::string UnknownObjectTargetMessage(std::string_view name);

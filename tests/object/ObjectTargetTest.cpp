@@ -21,13 +21,13 @@ TEST(ObjectTarget, FindsEveryListedNameAndNothingElse)
 
 TEST(ObjectTarget, UnknownNamesAreToldWithTheKnownOnes)
 {
-    EXPECT_EQ(UnknownObjectTargetMessage("coff-x86"),
-              std::string("unknown object target 'coff-x86'; known targets: ") + KnownNames);
+    const std::string table = "elf64-x86-64, elf32-i386, elf64-littleaarch64, elf32-littlearm, elf64-littleriscv, "
+                              "pe-x86-64, pe-i386, pe-aarch64-little, mach-o-x86-64, mach-o-arm64";
+    EXPECT_EQ(UnknownObjectTargetMessage("coff-x86"), "needs " + table + " or host, not 'coff-x86'");
     // Only a build for a system not in the table says this of "host".
     EXPECT_EQ(UnknownObjectTargetMessage("host"),
-              "this program was built for a system whose object files it cannot write; name one of: "
-              "elf64-x86-64, elf32-i386, elf64-littleaarch64, elf32-littlearm, elf64-littleriscv, pe-x86-64, "
-              "pe-i386, pe-aarch64-little, mach-o-x86-64, mach-o-arm64");
+              "cannot be host here: this program was built for a system whose object files it cannot write; "
+              "name one of " + table);
 }
 
 TEST(ObjectTarget, HostIsTheSystemOfTheBuild)
