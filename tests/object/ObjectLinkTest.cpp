@@ -28,7 +28,7 @@ struct TGnuCase {
 };
 
 const std::vector<TGnuCase> GnuCases{
-    {"elf64-x86-64", "gcc", {}, ""},
+    {"elf64-x86-64", "x86_64-linux-gnu-gcc", {}, ""}, // run natively: an x86-64 Linux host
     {"elf32-i386", "i686-linux-gnu-gcc", {"-static"}, "qemu-i386"},
     {"elf64-littleaarch64", "aarch64-linux-gnu-gcc", {"-static"}, "qemu-aarch64"},
     {"elf32-littlearm", "arm-linux-gnueabihf-gcc", {"-static"}, "qemu-arm"},
@@ -52,8 +52,10 @@ TEST_P(GnuLinkTest, LinksWithoutWarningsRunsAndDropsTheUnusedArray)
     const std::string missing = MissingTool(tools);
     if (!missing.empty())
         GTEST_SKIP() << "needs " << missing << " (script/bootstrap installs it)";
-
     const TObjectTarget& target = *FindObjectTarget(c.Target);
+    if (c.Emulator.empty() && HostObjectTarget() != &target)
+        GTEST_SKIP() << "runs " << c.Target << " programs natively, and this is another system";
+
     TScratchDir dir;
     const std::vector<std::string> objects = WriteProgramObjects(dir, target, /*withUnused=*/true);
     const std::string source = dir.Write("main.c", CheckProgramSource(TProgramEntry::Main));
