@@ -15,6 +15,7 @@
 #include "tests/support/CliProcess.h"
 #include "tests/support/SkipOnWindows.h"
 #include "cli/CommandLine.h"
+#include "format/ObjectTarget.h"
 #include "format/OptionRules.h"
 #include "cli/Usage.h"
 
@@ -353,6 +354,8 @@ TEST(OptionDocs, ManPageNamesEveryUsageError)
         {{"--header", "x.h", "--static", "in"}, "--header with --static"},
         {{"--string", "-p", "3", "in"}, "--string with --hex or --pad-numbers"},
         {{"--string", "-t", "int", "in"}, "--string with a type that is not a character type"},
+        {{"--object", "x86", "in"}, "--object with an unknown target"},
+        {{"--object", "host", "-s", "in"}, "--static or an option that shapes text"},
         {{"-x"}, "no INPUT"},
         {{"a", "b"}, "an extra argument"},
     };
@@ -485,6 +488,7 @@ TEST(OptionDocs, CompletionOffersTheWordsTheParserTakes)
         {{"tessaloom-cli", "--eol", "=", "l"}, "--eol", "lf\n"},
         {{"tessaloom-cli", "--pad-char", ""}, "--pad-char", "space\nzero\n"},
         {{"tessaloom-cli", "-x", "--pad-char", "=", "z"}, "--pad-char", "zero\n"},
+        {{"tessaloom-cli", "--object", "mach"}, "--object", "mach-o-arm64\nmach-o-x86-64\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Words));
@@ -493,6 +497,11 @@ TEST(OptionDocs, CompletionOffersTheWordsTheParserTakes)
         for (const auto& word : offered)
             EXPECT_NO_THROW(ParseCommandLine({c.Option, word, "in.bin"})) << word;
     }
+    // Every object target the core knows, and only those.
+    std::set<std::string> targets{std::string(HostTargetName)};
+    for (const TObjectTarget& target : ObjectTargets())
+        targets.insert(std::string(target.Name));
+    EXPECT_EQ(Lines(Complete({"tessaloom-cli", "--object", ""})), Lines(targets));
     // After "--" every word is the input, never an option.
     EXPECT_EQ(Lines(Complete({"tessaloom-cli", "--", "-"})), "");
 }
