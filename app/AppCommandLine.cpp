@@ -1,6 +1,6 @@
 #include "AppCommandLine.h"
 
-#include "OptionList.h"
+#include "cli/OptionList.h"
 
 namespace {
 

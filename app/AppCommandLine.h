@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "OptionTable.h"
+#include "cli/OptionTable.h"
 
 enum class TAppAction { Open, Help, Version };
 

@@ -10,12 +10,12 @@
 #include <QIcon>
 
 #include "AppCommandLine.h"
-#include "AppInfo.h"
-#include "CorePath.h"
 #include "DisplayCheck.h"
 #include "ParentConsole.h"
 #include "platform/Platform.h"
-#include "umain.h"
+#include "ui/AppInfo.h"
+#include "ui/CorePath.h"
+#include "ui/umain.h"
 
 namespace {
 

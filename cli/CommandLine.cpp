@@ -11,7 +11,7 @@ namespace {
 
 enum class TOptionId {
     Output, NoSplit, LineLength, Eol, Name, Type, Hex, Static, Const, Align,
-    PadNumbers, PadChar, PadFile, Header, String, Help, Version,
+    PadNumbers, PadChar, PadFile, Header, String, Object, Help, Version,
 };
 
 TOptionDef Def(TOptionId id, char shortName, std::string_view longName, std::string_view valueName,
@@ -60,6 +60,10 @@ const std::vector<TOptionDef>& OptionDefs()
          "write the bytes as one string literal, which\ncompilers read far faster: --line-length bytes a\n"
          "line, the exact size, no NUL added; TYPE must be a\ncharacter type (" + CharacterTypeList() +
              "); not with --hex or --pad-numbers"),
+        Def(TOptionId::Object, 0, "object", "TARGET",
+            "write a relocatable object file for TARGET instead\nof text, its one symbol NAME holding the bytes:\n" +
+                ObjectTargetNames() + "; with --const, --align,\n--pad-file, --name, a character --type and\n"
+                "--header only"),
         Def(TOptionId::Help, 'h', "help", "", "show this text and exit"),
         Def(TOptionId::Version, 0, "version", "", "show the version and exit"),
     };
@@ -141,6 +145,11 @@ void Apply(TCommandLine& line, TOptionId id, const std::string& shownName, const
         line.Header = value;
         break;
     case TOptionId::String: o.StringLiteral = true; break;
+    case TOptionId::Object:
+        line.Object = FindObjectTarget(value);
+        if (line.Object == nullptr)
+            throw EUsageError("option '" + shownName + "' " + UnknownObjectTargetMessage(value));
+        break;
     case TOptionId::Help: line.Action = TCliAction::Help; break;
     case TOptionId::Version: line.Action = TCliAction::Version; break;
     }
@@ -177,12 +186,18 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
                 return &written;
         return nullptr;
     };
-    for (const TOptionClash& clash : OptionClashes)
-        if (const std::string* written = writtenAs(clash.Option); written && writtenAs(clash.With))
-            throw EUsageError("option '" + *written + "' cannot be used with '--" + std::string(clash.With) + "'");
-    if (line.Options.StringLiteral && !IsCharacterType(line.Options.DataType))
-        throw EUsageError("option '--string' needs a character type (" + CharacterTypeList() + "), not --type '" +
-                          line.Options.DataType + "'");
+    for (const TOptionClash& clash : OptionClashes) {
+        if (const std::string* written = writtenAs(clash.Option); written && writtenAs(clash.With)) {
+            std::string why(clash.Why);
+            why[0] = static_cast<char>(why[0] - 'A' + 'a');
+            throw EUsageError("option '" + *written + "' cannot be used with '--" + std::string(clash.With) + "': " +
+                              why);
+        }
+    }
+    for (const std::string_view form : CharacterTypeForms)
+        if (writtenAs(form) && !IsCharacterType(line.Options.DataType))
+            throw EUsageError("option '--" + std::string(form) + "' needs a character type (" + CharacterTypeList() +
+                              "), not --type '" + line.Options.DataType + "'");
     if (!haveInput)
         throw EUsageError("no INPUT file given");
     // Also through another spelling, a symlink or a hard link.

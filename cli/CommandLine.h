@@ -8,6 +8,7 @@
 
 #include "OptionTable.h"
 #include "format/Declaration.h"
+#include "format/ObjectTarget.h"
 
 enum class TCliAction { Convert, Help, Version };
 
@@ -16,6 +17,7 @@ struct TCommandLine {
     std::string Input;       // "-" is standard input
     std::string Output = "-"; // "-" is standard output
     std::string Header;       // the header to write as well; empty for none
+    const TObjectTarget* Object = nullptr; // an object file for it in place of the text
     SaveOptions Options;
 };
 

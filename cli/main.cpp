@@ -8,6 +8,7 @@
 
 #include "format/CArrayWriter.h"
 #include "format/HeaderWriter.h"
+#include "format/ObjectWriter.h"
 #include "CommandLine.h"
 #include "save/OutputFile.h"
 #include "Usage.h"
@@ -48,7 +49,13 @@ void Convert(const TCommandLine& line)
                         },
                         /*KeepIfUnchanged=*/true});
     }
-    jobs.push_back({line.Output, [&](TkelFileStream& out) { WriteCArray(source, out, line.Options); }});
+    jobs.push_back({line.Output, [&](TkelFileStream& out) {
+                        if (line.Object)
+                            WriteObject({source.Memory(), static_cast<size_t>(source.Size())}, out, line.Options,
+                                        *line.Object);
+                        else
+                            WriteCArray(source, out, line.Options);
+                    }});
     TSaveSettings settings;
     settings.AllowStandardOutput = true;
     SaveOutputs(jobs, settings);

@@ -18,6 +18,11 @@ string(REGEX MATCH "CharacterTypes\\[\\] = {([^}]*)}" _ "${rules}")
 string(REGEX MATCHALL "\"[^\"]+\"" quoted "${CMAKE_MATCH_1}")
 string(REPLACE "\"" "" TESSALOOM_CHARACTER_TYPES "${quoted}")
 
+# CharacterTypeForms[] = {"string", "object"};
+string(REGEX MATCH "CharacterTypeForms\\[\\] = {([^}]*)}" _ "${rules}")
+string(REGEX MATCHALL "\"[^\"]+\"" quoted "${CMAKE_MATCH_1}")
+string(REPLACE "\"" "" TESSALOOM_CHARACTER_TYPE_FORMS "${quoted}")
+
 # OptionClashes[] = { {"hex", "string", "Why"}, ... };
 string(REGEX MATCH "OptionClashes\\[\\] = {(.*)};" _ "${rules}")
 string(REGEX MATCHALL "{\"[a-z-]+\", \"[a-z-]+\", \"[^\"]+\"}" clashes "${CMAKE_MATCH_1}")
@@ -28,7 +33,7 @@ foreach(clash IN LISTS clashes)
 endforeach()
 
 if(NOT TESSALOOM_MAX_LINE_LENGTH OR NOT TESSALOOM_MAX_PAD_FILE OR NOT TESSALOOM_DEFAULT_TYPE
-   OR NOT TESSALOOM_CHARACTER_TYPES OR NOT TESSALOOM_OPTION_CLASHES)
+   OR NOT TESSALOOM_CHARACTER_TYPES OR NOT TESSALOOM_CHARACTER_TYPE_FORMS OR NOT TESSALOOM_OPTION_CLASHES)
   message(FATAL_ERROR "core/format/Declaration.h or OptionRules.h no longer states the limits and rules "
                       "in the form read by cmake/ReadCoreRules.cmake")
 endif()

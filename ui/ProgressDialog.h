@@ -24,8 +24,6 @@ public:
     // bar.
     void SetProgress(int64_t done, int64_t total);
 
-    bool CancelRequested() const { return cancelRequested; }
-
     QLabel* lbText;
     QProgressBar* pbDone;
     QPushButton* btCancel;

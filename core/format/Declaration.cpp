@@ -44,12 +44,11 @@ TDeclaration::TDeclaration(const SaveOptions& options, int64_t size, TDeclaratio
     , UnsignedValues(SameText(options.DataType, "unsigned char"))
 {
     CheckOptions(options, use);
-    std::string name = Trim(options.ArrayName);
-    if (name.empty())
-        name = DefaultArrayName;
-    const bool bounded = use == TDeclarationUse::Header || options.StringLiteral;
+    const std::string trimmed = Trim(options.ArrayName);
+    Name = trimmed.empty() ? std::string(DefaultArrayName) : std::string(UpToNul(trimmed));
+    const bool bounded = use != TDeclarationUse::Definition || options.StringLiteral;
     TypedName = std::string(options.ConstQualifier ? "const " : "");
-    TypedName.append(UpToNul(options.DataType)).append(" ").append(UpToNul(name));
+    TypedName.append(UpToNul(options.DataType)).append(" ").append(Name);
     TypedName.append("[").append(bounded ? std::to_string(Count) : "").append("]");
     Declarator = (options.StaticQualifier ? "static " : "") + TypedName + " " +
                  (options.Align ? "__attribute__ ((aligned (8))) " : "");

@@ -56,8 +56,9 @@ public:
 int64_t ValueCount(int64_t size, const SaveOptions& options) noexcept;
 
 // What the declaration is used for: the definition of the array (the value
-// list or the string literal) or its declaration in a header.
-enum class TDeclarationUse { Definition, Header };
+// list or the string literal), its declaration in a header, or the symbol of
+// an object file.
+enum class TDeclarationUse { Definition, Header, Object };
 
 // One declaration of `size` bytes as the options make it, checked and
 // worked out once.
@@ -72,10 +73,13 @@ public:
     int64_t Count;         // the values: the data and the PadFile zeros
     std::string_view Eol;  // the break between lines; empty (with memory behind it) without SplitLines
     bool UnsignedValues;   // 0..255 only for "unsigned char" in any letter case, else -128..127
-    // "[const ]<type> <name>[<bound>]": the name trimmed of blanks and
-    // control characters, DefaultArrayName when nothing is left; the bound
-    // is Count for the string literal and the header, empty for the value
-    // list, whose initializer sizes it.
+    // The array's name: ArrayName trimmed of blanks and control characters
+    // and cut at a NUL, as it is written; DefaultArrayName when nothing is
+    // left.
+    std::string Name;
+    // "[const ]<type> <Name>[<bound>]": the bound is Count for the string
+    // literal and the header, empty for the value list, whose initializer
+    // sizes it.
     std::string TypedName;
     // The definition up to its initializer:
     // "[static ]<TypedName> [__attribute__ ((aligned (8))) ]".

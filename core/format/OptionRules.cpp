@@ -9,18 +9,6 @@ void CheckRange(bool used, int value, int min, int max, const char* what)
                            std::to_string(max) + ", not " + std::to_string(value));
 }
 
-// Whether the option named `name` is set in `options`.
-bool IsGiven(std::string_view name, const SaveOptions& options)
-{
-    if (name == "hex")
-        return options.HexOutput;
-    if (name == "pad-numbers")
-        return options.PadNumbers;
-    if (name == "string")
-        return options.StringLiteral;
-    return name == "static" && options.StaticQualifier;
-}
-
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -61,10 +49,12 @@ std::string CharacterTypeList()
 
 void CheckOptions(const SaveOptions& o, TDeclarationUse use)
 {
-    if (use == TDeclarationUse::Header)
-        for (const TOptionClash& clash : OptionClashes)
-            if (clash.Option == "header" && IsGiven(clash.With, o))
-                throw EOptionError(std::string(clash.Why));
+    const std::string_view useName = use == TDeclarationUse::Header   ? "header"
+                                     : use == TDeclarationUse::Object ? "object"
+                                                                      : "";
+    for (const TOptionClash& clash : OptionClashes)
+        if (clash.Option == useName && clash.With == "static" && o.StaticQualifier)
+            throw EOptionError(std::string(clash.Why));
     CheckRange(o.SplitLines, o.ValuesPerLine, MinValuesPerLine, MaxValuesPerLine, "Values per line");
     CheckRange(o.PadFile, o.PadFileBoundary, MinPadFileBoundary, MaxPadFileBoundary, "Pad file boundary");
     CheckRange(o.PadNumbers && !o.HexOutput && !o.StringLiteral, o.PadLength, MinPadLength, MaxPadLength,

@@ -22,9 +22,13 @@ bool IsCharacterType(std::string_view type);
 // CharacterTypes for a message: "char, signed char, unsigned char, uint8_t or int8_t".
 std::string CharacterTypeList();
 
+// The options that make a form only a character array can take.
+inline constexpr std::string_view CharacterTypeForms[] = {"string", "object"};
+
 // Two options that cannot be used together, by their names: tessaloom-cli's
 // long option names, and tessaloom_embed()'s keywords in lower case with '-'
-// for '_'. "header" is the header written beside the array.
+// for '_'. "header" is the header written beside the array, "object" the
+// object file written in place of the text.
 struct TOptionClash {
     std::string_view Option;
     std::string_view With;
@@ -34,9 +38,18 @@ inline constexpr TOptionClash OptionClashes[] = {
     {"hex", "string", "A string literal has no hexadecimal values"},
     {"pad-numbers", "string", "A string literal has no numbers to pad"},
     {"header", "static", "A static array cannot be declared in a header"},
+    {"object", "static", "A static symbol cannot be reached from another file"},
+    {"object", "string", "An object file holds the bytes, not text"},
+    {"object", "hex", "An object file holds the bytes, not text"},
+    {"object", "pad-numbers", "An object file holds the bytes, not text"},
+    {"object", "pad-char", "An object file holds the bytes, not text"},
+    {"object", "eol", "An object file holds the bytes, not text"},
+    {"object", "line-length", "An object file holds the bytes, not text"},
+    {"object", "no-split", "An object file holds the bytes, not text"},
 };
 
-// What the writers cannot write: throws EOptionError when, for the Header
-// use, an option clashes with the header (the message is the clash's Why),
-// or when a number that is used is out of its range.
+// What the writers cannot write: throws EOptionError when the array is
+// static where another file must reach it (a header, an object file; the
+// message is the clash's Why), or when a number that is used is out of its
+// range.
 void CheckOptions(const SaveOptions& options, TDeclarationUse use = TDeclarationUse::Definition);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "CliProcess.h"
-#include "SkipOnWindows.h"
+#include "format/HeaderWriter.h"
+#include "format/ObjectWriter.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/SkipOnWindows.h"
 
 namespace {
 
@@ -102,6 +104,41 @@ TEST(CliConversion, EmptyInputGivesAnEmptyArray)
     const TProcessResult s = RunCli({"--string", "-b", "4", dir.File("empty.bin")});
     EXPECT_EQ(s.ExitCode, 0);
     EXPECT_EQ(s.Out, "unsigned char tarnwick[0] =\r\n\"\";\r\n");
+}
+
+// --object writes the object file the core's writer makes, for every
+// target, and its header declares the symbol; the options that mean
+// something for an object carry over. The bytes are the same on every
+// system the program runs on.
+TEST(CliConversion, ObjectFileIsTheWritersObject)
+{
+    TScratchDir dir;
+    const std::string input = dir.Write("in.bin", FiveBytes + "\x1A\r\n");
+    SaveOptions options;
+    options.ArrayName = "blob";
+    options.ConstQualifier = true;
+    options.Align = true;
+    options.PadFile = true;
+    options.PadFileBoundary = 16;
+    std::vector<std::string> targets{"host"};
+    for (const TObjectTarget& target : ObjectTargets())
+        targets.emplace_back(target.Name);
+    for (const std::string& name : targets) {
+        SCOPED_TRACE(name);
+        const TObjectTarget* target = FindObjectTarget(name);
+        if (target == nullptr) {
+            EXPECT_EQ(name, "host"); // a system outside the table
+            continue;
+        }
+        const TProcessResult r = RunCli({"--object", name, "--const", "-a", "-b", "16", "-n", "blob", "-o",
+                                         dir.File("blob.o"), "--header", dir.File("blob.h"), input});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        TStringSink object;
+        const std::string bytes = dir.Read("in.bin");
+        WriteObject({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, object, options, *target);
+        EXPECT_TRUE(dir.Read("blob.o") == object.Text());
+        EXPECT_NE(dir.Read("blob.h").find("extern const unsigned char blob[16];"), std::string::npos);
+    }
 }
 
 TEST(CliConversion, OutputFileIsReplaced)

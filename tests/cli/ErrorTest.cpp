@@ -7,7 +7,7 @@
 #include <io.h>
 #endif
 
-#include "CliProcess.h"
+#include "tests/support/CliProcess.h"
 #include "UsageErrorCases.h"
 
 namespace {

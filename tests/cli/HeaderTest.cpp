@@ -4,8 +4,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "CliProcess.h"
-#include "SkipOnWindows.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/SkipOnWindows.h"
 
 namespace {
 

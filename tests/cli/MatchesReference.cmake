@@ -28,6 +28,9 @@ set(option_sets
   "--string --no-split -a"
   "-o out.c --header gen/out.h --const -n data"
   "--string -o - --header out.h --eol cr"
+  "--object pe-x86-64 -o out.o --header out.h --const -a -n blob"
+  "--object elf64-x86-64 -b 16"
+  "--object mach-o-arm64 -o out.o -n data"
 )
 
 file(REMOVE_RECURSE "${WORK_DIR}")

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "CommandLine.h"
-#include "OptionList.h"
+#include "cli/CommandLine.h"
+#include "cli/OptionList.h"
 #include "UsageErrorCases.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // header, C++) and checks that the array holds exactly the input bytes.
 #include <gtest/gtest.h>
 
-#include "CliProcess.h"
-#include "SkipOnWindows.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/SkipOnWindows.h"
 
 namespace {
 

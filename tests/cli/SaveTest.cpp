@@ -9,8 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "CliProcess.h"
-#include "SkipOnWindows.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/SkipOnWindows.h"
 
 #ifndef _WIN32
 #include <csignal>
@@ -151,7 +151,7 @@ TEST(CliSave, FullDiskLeavesTheOldFiles)
     SKIP_ON_WINDOWS("no file size limit (rlimit), which bash sets here");
 #ifndef _WIN32
     TScratchDir dir;
-    const std::string input(200000, '\x5A');
+    const std::string input(300000, '\x5A'); // more than the limit, as bytes and as text
     struct TCase {
         std::vector<std::string> Args;
         std::string Err;
@@ -160,6 +160,8 @@ TEST(CliSave, FullDiskLeavesTheOldFiles)
         {{"in.bin", "-o", "out.c"}, "Stream write error: out.c: File too large"},
         {{"in.bin", "-o", "out.c", "--header", "out.h"}, "Stream write error: out.c: File too large"},
         {{"in.bin", "-o", "in.bin"}, "Stream write error: in.bin: File too large"},
+        {{"--object", "elf64-x86-64", "in.bin", "-o", "out.c", "--header", "out.h"},
+         "Stream write error: out.c: File too large"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));

@@ -15,6 +15,12 @@ inline std::vector<TUsageErrorCase> UsageErrorCases()
 {
     const std::string lineLength = "needs a whole number from 1 to 128, not ";
     const std::string padWidth = "needs a whole number from 1 to 16, not ";
+    const std::string noHex = "a string literal has no hexadecimal values";
+    const std::string noPad = "a string literal has no numbers to pad";
+    const std::string noStaticHeader = "a static array cannot be declared in a header";
+    const std::string notText = "an object file holds the bytes, not text";
+    const std::string characterType =
+        "needs a character type (char, signed char, unsigned char, uint8_t or int8_t), not --type ";
     return {
         {{"--bogus", "in.bin", "-o", "out.c"}, "unknown option '--bogus'"},
         {{"-z", "in.bin", "-o", "out.c"}, "unknown option '-z'"},
@@ -39,25 +45,39 @@ inline std::vector<TUsageErrorCase> UsageErrorCases()
         {{"--eol=", "in.bin", "-o", "out.c"}, "option '--eol' needs crlf, cr or lf, not ''"},
         {{"--pad-char", "0", "in.bin", "-o", "out.c"}, "option '--pad-char' needs zero or space, not '0'"},
         // The string form writes no numbers to format.
-        {{"--string", "--hex", "in.bin", "-o", "out.c"}, "option '--hex' cannot be used with '--string'"},
-        {{"-x", "--string", "in.bin", "-o", "out.c"}, "option '-x' cannot be used with '--string'"},
-        {{"--string", "-p", "3", "in.bin", "-o", "out.c"}, "option '-p' cannot be used with '--string'"},
+        {{"--string", "--hex", "in.bin", "-o", "out.c"}, "option '--hex' cannot be used with '--string': " + noHex},
+        {{"-x", "--string", "in.bin", "-o", "out.c"}, "option '-x' cannot be used with '--string': " + noHex},
+        {{"--string", "-p", "3", "in.bin", "-o", "out.c"}, "option '-p' cannot be used with '--string': " + noPad},
         {{"--pad-numbers=3", "-o", "out.c", "in.bin", "--string"},
-         "option '--pad-numbers' cannot be used with '--string'"},
+         "option '--pad-numbers' cannot be used with '--string': " + noPad},
         // A string literal initializes only an array of a character type.
-        {{"--string", "-t", "int", "in.bin", "-o", "out.c"},
-         "option '--string' needs a character type (char, signed char, unsigned char, uint8_t or int8_t), "
-         "not --type 'int'"},
+        {{"--string", "-t", "int", "in.bin", "-o", "out.c"}, "option '--string' " + characterType + "'int'"},
         {{"--type=unsigned  int", "--string", "in.bin", "-o", "out.c"},
-         "option '--string' needs a character type (char, signed char, unsigned char, uint8_t or int8_t), "
-         "not --type 'unsigned  int'"},
+         "option '--string' " + characterType + "'unsigned  int'"},
+        // An object file holds the bytes under one symbol that other files
+        // reach: no options that shape text, no static, a character type.
+        {{"--object", "host", "-x", "in.bin"}, "option '--object' cannot be used with '--hex': " + notText},
+        {{"--string", "--object=elf64-x86-64", "in.bin"}, "option '--object' cannot be used with '--string': " + notText},
+        {{"--object", "host", "--eol", "lf", "in.bin"}, "option '--object' cannot be used with '--eol': " + notText},
+        {{"--object", "host", "-l", "4", "in.bin"}, "option '--object' cannot be used with '--line-length': " + notText},
+        {{"--no-split", "--object", "host", "in.bin"}, "option '--object' cannot be used with '--no-split': " + notText},
+        {{"--object", "host", "-p", "3", "in.bin"}, "option '--object' cannot be used with '--pad-numbers': " + notText},
+        {{"--object", "host", "--pad-char", "space", "in.bin"},
+         "option '--object' cannot be used with '--pad-char': " + notText},
+        {{"--object", "pe-i386", "-s", "in.bin"},
+         "option '--object' cannot be used with '--static': a static symbol cannot be reached from another file"},
+        {{"--object", "host", "-t", "int", "in.bin"}, "option '--object' " + characterType + "'int'"},
+        {{"--object", "coff-x86-64", "in.bin"},
+         "option '--object' needs elf64-x86-64, elf32-i386, elf64-littleaarch64, elf32-littlearm, "
+         "elf64-littleriscv, pe-x86-64, pe-i386, pe-aarch64-little, mach-o-x86-64, mach-o-arm64 or host, "
+         "not 'coff-x86-64'"},
         {{"-o", "out.c"}, "no INPUT file given"},
         {{}, "no INPUT file given"},
         {{"-o", "out.c", "in.bin", "extra.bin"}, "unexpected argument 'extra.bin'"},
         {{"-o", "out.c", "--", "in.bin", "-x"}, "unexpected argument '-x'"},
         {{"--static", "--header", "out.h", "in.bin", "-o", "out.c"},
-         "option '--header' cannot be used with '--static'"},
-        {{"--header=out.h", "in.bin", "-o", "out.c", "-s"}, "option '--header' cannot be used with '--static'"},
+         "option '--header' cannot be used with '--static': " + noStaticHeader},
+        {{"--header=out.h", "in.bin", "-o", "out.c", "-s"}, "option '--header' cannot be used with '--static': " + noStaticHeader},
         {{"--header=", "in.bin", "-o", "out.c"}, "option '--header' needs a file name, not ''"},
         {{"--header", "-", "in.bin", "-o", "out.c"}, "option '--header' needs a file name, not '-'"},
         {{"--header", "out.c", "in.bin", "-o", "out.c"}, "option '--header' names the output file 'out.c'"},

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "format/CArrayWriter.h"
-#include "ReferenceFormat.h"
+#include "tests/support/ReferenceFormat.h"
 #include "format/HeaderWriter.h"
 
 namespace {

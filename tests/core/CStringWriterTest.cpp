@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "format/CArrayWriter.h"
-#include "ReferenceFormat.h"
+#include "tests/support/ReferenceFormat.h"
 
 namespace {
 

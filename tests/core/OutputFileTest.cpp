@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "save/OutputFile.h"
-#include "SkipOnWindows.h"
-#include "ScratchDir.h"
+#include "tests/support/SkipOnWindows.h"
+#include "tests/support/ScratchDir.h"
 #include "platform/Platform.h"
 
 #ifndef _WIN32

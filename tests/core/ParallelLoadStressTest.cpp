@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ReadSources.h"
-#include "ScratchDir.h"
+#include "tests/support/ScratchDir.h"
 #include "io/kelStreams.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ReadSources.h"
-#include "ScratchDir.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 

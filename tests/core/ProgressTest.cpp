@@ -14,8 +14,8 @@
 #endif
 
 #include "format/CArrayWriter.h"
-#include "SkipOnWindows.h"
-#include "ScratchDir.h"
+#include "tests/support/SkipOnWindows.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <sys/resource.h>
 #endif
 
-#include "SkipOnWindows.h"
-#include "ScratchDir.h"
+#include "tests/support/SkipOnWindows.h"
+#include "tests/support/ScratchDir.h"
 #include "io/kelStreams.h"
 
 #ifndef O_BINARY

@@ -111,6 +111,39 @@ function(check_rebuilds build_dir)
   check_program(${build_dir}/embed_example)
 endfunction()
 check_rebuilds(${WORK_DIR}/installed ${compilers})
+# The same example for Windows, cross-built with mingw-w64 against the
+# installed tool, which runs on this machine: the default form is a COFF
+# object linked by GNU ld, and the program runs under wine.
+find_program(mingw_gcc x86_64-w64-mingw32-gcc-posix)
+find_program(wine wine)
+if(mingw_gcc AND wine)
+  set(win_build ${WORK_DIR}/mingw)
+  run(ignored ${CMAKE_COMMAND} -S ${example} -B ${win_build} -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
+      -DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/toolchains/mingw-w64-x86_64.cmake
+      -DTessaloom_DIR=${prefix}/${LIBDIR}/cmake/Tessaloom)
+  run(ignored ${CMAKE_COMMAND} --build ${win_build})
+  if(NOT EXISTS ${win_build}/tessaloom/message_txt.obj)
+    message(FATAL_ERROR "the Windows build did not embed the data as an object file")
+  endif()
+  # wine's first program in a prefix starts its services, which keep the
+  # output they were given: a file here, never a pipe this test waits on.
+  set(wine_env ${CMAKE_COMMAND} -E env WINEPREFIX=${WORK_DIR}/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
+  file(MAKE_DIRECTORY ${WORK_DIR}/wine)
+  execute_process(COMMAND ${wine_env} wine cmd /c exit OUTPUT_FILE ${WORK_DIR}/wine-start.txt
+                  ERROR_FILE ${WORK_DIR}/wine-start.txt INPUT_FILE /dev/null TIMEOUT 300)
+  execute_process(COMMAND ${wine_env} wine ${win_build}/embed_example.exe RESULT_VARIABLE status
+                  OUTPUT_FILE ${WORK_DIR}/wine-out.txt ERROR_FILE ${WORK_DIR}/wine-err.txt INPUT_FILE /dev/null
+                  TIMEOUT 120)
+  execute_process(COMMAND ${wine_env} wineserver -k)
+  file(READ ${WORK_DIR}/wine-out.txt output)
+  string(REPLACE "\r" "" output "${output}")
+  expected_report(${data} expected)
+  if(NOT status EQUAL 0 OR NOT output STREQUAL expected)
+    file(READ ${WORK_DIR}/wine-err.txt errors)
+    message(FATAL_ERROR "embed_example.exe under wine (${status}) printed\n${output}instead of\n${expected}${errors}")
+  endif()
+endif()
+
 # Make, unlike Ninja, cannot see that a rule left one of its outputs alone:
 # the header must be kept out of the rule's outputs for it.
 find_program(make NAMES gmake make)
@@ -138,7 +171,7 @@ ${body}
     message(FATAL_ERROR "${name}: expected the message '${message}', got (${status}):\n${output}")
   endif()
 endfunction()
-expect_configure_error(without_c CXX "${app}\ntessaloom_embed(app \"${data}\")" "the generated array is C")
+expect_configure_error(without_c CXX "${app}\ntessaloom_embed(app \"${data}\" STRING)" "the generated array is C")
 expect_configure_error(bad_name "C CXX" "${app}\ntessaloom_embed(app \"${data}\" NAME 1st)"
                        "NAME '1st' is not a C identifier")
 expect_configure_error(before_target "C CXX" "tessaloom_embed(app \"${data}\")\n${app}"
@@ -159,7 +192,21 @@ expect_configure_error(string_hex "C CXX" "${app}\ntessaloom_embed(app \"${data}
 expect_configure_error(string_int "C CXX" "${app}\ntessaloom_embed(app \"${data}\" STRING TYPE int)"
                        "STRING needs a character TYPE (char, signed char, unsigned char, uint8_t or int8_t), not TYPE 'int'")
 expect_configure_error(array_string "C CXX" "${app}\ntessaloom_embed(app \"${data}\" ARRAY STRING)"
-                       "ARRAY and STRING ask for different forms")
+                       "STRING and ARRAY ask for different forms")
+expect_configure_error(object_string "C CXX" "${app}\ntessaloom_embed(app \"${data}\" STRING OBJECT)"
+                       "OBJECT and STRING ask for different forms")
+expect_configure_error(object_hex "C CXX" "${app}\ntessaloom_embed(app \"${data}\" OBJECT HEX)"
+                       "HEX cannot be used with OBJECT: An object file holds the bytes, not text")
+expect_configure_error(object_line_length "C CXX" "${app}\ntessaloom_embed(app \"${data}\" OBJECT LINE_LENGTH 8)"
+                       "LINE_LENGTH cannot be used with OBJECT")
+expect_configure_error(object_int "C CXX" "${app}\ntessaloom_embed(app \"${data}\" OBJECT TYPE int)"
+                       "OBJECT needs a character TYPE (char, signed char, unsigned char, uint8_t or int8_t), not TYPE 'int'")
+expect_configure_error(object_unknown "C CXX" "${app}
+function(embed_for_another_compiler)
+  set(CMAKE_C_COMPILER_ID XL)
+  tessaloom_embed(app \"${data}\" OBJECT)
+endfunction()
+embed_for_another_compiler()" "OBJECT needs a compiler whose object files tessaloom-cli writes")
 expect_configure_error(same_file_twice "C CXX"
                        "${app}\ntessaloom_embed(app \"${data}\")\ntessaloom_embed(app \"${data}\" ARRAY)"
                        "NAME 'message_txt', made from the input's file name, is already used")
@@ -185,11 +232,12 @@ tessaloom_embed(options \"${data}\" NAME every TYPE \" signed   char\" CONST ALI
 tessaloom_embed(options \"${data}\" NAME hex HEX)
 tessaloom_embed(options \"${data}\" NAME wide TYPE int)
 tessaloom_embed(options \"${data}\" NAME text STRING CONST LINE_LENGTH 7)
-function(embed_for_msvc)
-  set(CMAKE_C_COMPILER_ID MSVC)
-  tessaloom_embed(options \"${data}\" NAME msvc)
+tessaloom_embed(options \"${data}\" NAME object OBJECT CONST ALIGN PAD_FILE 16 TYPE uint8_t)
+function(embed_for_another_compiler)
+  set(CMAKE_C_COMPILER_ID XL)
+  tessaloom_embed(options \"${data}\" NAME other)
 endfunction()
-embed_for_msvc()
+embed_for_another_compiler()
 tessaloom_embed(options \"\${CMAKE_CURRENT_BINARY_DIR}/made.bin\" NAME made)
 add_custom_command(OUTPUT made.bin
   COMMAND \${CMAKE_COMMAND} -E copy \"${data}\" made.bin
@@ -204,24 +252,30 @@ endif()
 build(${WORK_DIR}/in-tree/build TRUE TRUE)
 check_program(${WORK_DIR}/in-tree/build/example/embed_example)
 
-# Compares <folder>/<name>.c and .h of the in-tree build with what the
-# installed tool writes with the given options.
-function(expect_same_as_tool folder name)
-  run(ignored ${prefix}/bin/tessaloom-cli ${ARGN} --eol=lf --name=${name} -o ${WORK_DIR}/${name}.c
+# Compares <folder>/<name>.<extension> and <name>.h of the in-tree build
+# with what the installed tool writes with the given options (the text
+# forms with LF line breaks).
+function(expect_same_as_tool folder name extension)
+  set(eol --eol=lf)
+  if(extension STREQUAL "o")
+    set(eol "")
+  endif()
+  run(ignored ${prefix}/bin/tessaloom-cli ${ARGN} ${eol} --name=${name} -o ${WORK_DIR}/${name}.${extension}
       --header ${WORK_DIR}/${name}.h ${data})
-  foreach(extension c h)
-    file(READ ${WORK_DIR}/in-tree/build/${folder}/${name}.${extension} got)
-    file(READ ${WORK_DIR}/${name}.${extension} want)
+  foreach(file ${name}.${extension} ${name}.h)
+    file(READ ${WORK_DIR}/in-tree/build/${folder}/${file} got HEX)
+    file(READ ${WORK_DIR}/${file} want HEX)
     if(NOT got STREQUAL want)
-      message(FATAL_ERROR "${folder}/${name}.${extension} differs from what tessaloom-cli writes with ${ARGN}:\n${got}")
+      message(FATAL_ERROR "${folder}/${file} differs from what tessaloom-cli writes with ${ARGN}")
     endif()
   endforeach()
 endfunction()
-expect_same_as_tool(tessaloom plain --string --line-length=128)
-expect_same_as_tool(tessaloom array)
-expect_same_as_tool(generated every --string "--type= signed   char" --const --align --line-length=5 --pad-file=16)
-expect_same_as_tool(tessaloom hex --hex)
-expect_same_as_tool(tessaloom wide --type=int)
-expect_same_as_tool(tessaloom text --string --const --line-length=7)
-expect_same_as_tool(tessaloom msvc)
-expect_same_as_tool(tessaloom made --string --line-length=128)
+expect_same_as_tool(tessaloom plain o --object=host)
+expect_same_as_tool(tessaloom array c)
+expect_same_as_tool(generated every c --string "--type= signed   char" --const --align --line-length=5 --pad-file=16)
+expect_same_as_tool(tessaloom hex c --hex)
+expect_same_as_tool(tessaloom wide c --type=int)
+expect_same_as_tool(tessaloom text c --string --const --line-length=7)
+expect_same_as_tool(tessaloom object o --object=host --const --align --pad-file=16 --type=uint8_t)
+expect_same_as_tool(tessaloom other c)
+expect_same_as_tool(tessaloom made o --object=host)

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "format/CArrayWriter.h"
-#include "ReferenceFormat.h"
+#include "tests/support/ReferenceFormat.h"
 
 namespace {
 

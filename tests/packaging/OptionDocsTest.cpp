@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include "CliProcess.h"
-#include "SkipOnWindows.h"
-#include "CommandLine.h"
-#include "Usage.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/SkipOnWindows.h"
+#include "cli/CommandLine.h"
+#include "format/ObjectTarget.h"
+#include "format/OptionRules.h"
+#include "cli/Usage.h"
 
 namespace {
 
@@ -352,6 +354,8 @@ TEST(OptionDocs, ManPageNamesEveryUsageError)
         {{"--header", "x.h", "--static", "in"}, "--header with --static"},
         {{"--string", "-p", "3", "in"}, "--string with --hex or --pad-numbers"},
         {{"--string", "-t", "int", "in"}, "--string with a type that is not a character type"},
+        {{"--object", "x86", "in"}, "--object with an unknown target"},
+        {{"--object", "host", "-s", "in"}, "--static or an option that shapes text"},
         {{"-x"}, "no INPUT"},
         {{"a", "b"}, "an extra argument"},
     };
@@ -376,6 +380,21 @@ TEST(OptionDocs, ManPageNamesEveryUsageError)
     for (size_t i = 0; i < parserErrors.size(); ++i)
         EXPECT_TRUE(given[i]) << "no case gives the parser's error \"" << ::testing::PrintToString(parserErrors[i])
                               << "\"; name it in the manual page's list and add it here";
+}
+
+// The README names the character types the string form takes as the core
+// states them, in one sentence, so a type added there is missed here.
+TEST(OptionDocs, ReadmeNamesTheCoresCharacterTypes)
+{
+    std::string sentence = "The character types are ";
+    const size_t count = std::size(CharacterTypes);
+    for (size_t k = 0; k < count; ++k)
+        sentence += (k == 0 ? "" : k + 1 == count ? " and " : ", ") + ("`" + std::string(CharacterTypes[k]) + "`");
+    std::string readme;
+    std::istringstream words(ReadFile(Readme));
+    for (std::string word; words >> word;)
+        readme += (readme.empty() ? "" : " ") + word;
+    EXPECT_NE(readme.find(sentence), std::string::npos) << "the README lacks: " << sentence;
 }
 
 // Runs the completion as bash does when Tab is pressed on `words`, the last
@@ -469,6 +488,7 @@ TEST(OptionDocs, CompletionOffersTheWordsTheParserTakes)
         {{"tessaloom-cli", "--eol", "=", "l"}, "--eol", "lf\n"},
         {{"tessaloom-cli", "--pad-char", ""}, "--pad-char", "space\nzero\n"},
         {{"tessaloom-cli", "-x", "--pad-char", "=", "z"}, "--pad-char", "zero\n"},
+        {{"tessaloom-cli", "--object", "mach"}, "--object", "mach-o-arm64\nmach-o-x86-64\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Words));
@@ -477,6 +497,11 @@ TEST(OptionDocs, CompletionOffersTheWordsTheParserTakes)
         for (const auto& word : offered)
             EXPECT_NO_THROW(ParseCommandLine({c.Option, word, "in.bin"})) << word;
     }
+    // Every object target the core knows, and only those.
+    std::set<std::string> targets{std::string(HostTargetName)};
+    for (const TObjectTarget& target : ObjectTargets())
+        targets.insert(std::string(target.Name));
+    EXPECT_EQ(Lines(Complete({"tessaloom-cli", "--object", ""})), Lines(targets));
     // After "--" every word is the input, never an option.
     EXPECT_EQ(Lines(Complete({"tessaloom-cli", "--", "-"})), "");
 }

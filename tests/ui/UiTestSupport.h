@@ -17,9 +17,9 @@
 
 #include "CorePath.h"
 #include "format/CArrayWriter.h"
-#include "ErrorBox.h"
-#include "FileDialogs.h"
-#include "umain.h"
+#include "ui/ErrorBox.h"
+#include "ui/FileDialogs.h"
+#include "ui/umain.h"
 
 namespace UiTest {
 

@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QPixmap>
 
-#include "AppInfo.h"
-#include "umain.h"
+#include "ui/AppInfo.h"
+#include "ui/umain.h"
 
 int main(int argc, char* argv[])
 {

@@ -15,7 +15,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "umain.h"
+#include "ui/umain.h"
 
 namespace {
 

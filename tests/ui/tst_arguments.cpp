@@ -15,10 +15,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "AppCommandLine.h"
-#include "DisplayCheck.h"
+#include "app/AppCommandLine.h"
+#include "app/DisplayCheck.h"
 #include "UiTestSupport.h"
-#include "umain.h"
+#include "ui/umain.h"
 
 using UiTest::ErrorBoxRecorder;
 using UiTest::LogLines;

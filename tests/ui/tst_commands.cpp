@@ -17,9 +17,9 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "FileDialogs.h"
+#include "ui/FileDialogs.h"
 #include "UiTestSupport.h"
-#include "umain.h"
+#include "ui/umain.h"
 
 using UiTest::ErrorBoxRecorder;
 using UiTest::LogLines;

@@ -2,7 +2,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "Commands.h"
+#include "ui/Commands.h"
 #include "io/StreamErrors.h"
 #include "UiTestSupport.h"
 

@@ -23,11 +23,11 @@
 #include <unistd.h>
 #endif
 
-#include "FileDialogs.h"
-#include "BackgroundWork.h"
-#include "ProgressDialog.h"
+#include "ui/FileDialogs.h"
+#include "ui/BackgroundWork.h"
+#include "ui/ProgressDialog.h"
 #include "UiTestSupport.h"
-#include "umain.h"
+#include "ui/umain.h"
 
 using UiTest::ErrorBoxRecorder;
 using UiTest::LogLines;

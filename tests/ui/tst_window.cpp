@@ -24,7 +24,7 @@
 #include <QTest>
 
 #include "UiTestSupport.h"
-#include "umain.h"
+#include "ui/umain.h"
 
 namespace {
 

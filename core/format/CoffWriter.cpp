@@ -1,0 +1,111 @@
+// The layout, in file order:
+//
+//   file header
+//   one section header: ".rdata" for a const array, else ".data"
+//   the section's raw data, and its padding zeros
+//   the symbol table: [@feat.00,] the array's symbol
+//   the string table: its size, then the names longer than 8 bytes
+//
+// The section's characteristics say initialized data, readable, writable
+// unless const, and its alignment: always given, because a section without
+// an IMAGE_SCN_ALIGN_* flag is aligned to 16 bytes by the linkers, which
+// would open a gap before the array. The symbol is IMAGE_SYM_CLASS_EXTERNAL,
+// of type 0 (not a function), at offset 0 of section 1; COFF records no
+// sizes of symbols. 32-bit x86 objects carry @feat.00 with the SafeSEH bit
+// (see the target table). The time stamp is 0, so the same input gives the
+// same bytes. No section symbol: there are no relocations to use one, and
+// the linkers need none.
+#include "format/CoffWriter.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr uint64_t FileHeaderSize = 20, SectionHeaderSize = 40;
+constexpr uint32_t IMAGE_SCN_CNT_INITIALIZED_DATA = 0x00000040, IMAGE_SCN_MEM_READ = 0x40000000,
+                   IMAGE_SCN_MEM_WRITE = 0x80000000;
+constexpr int IMAGE_SCN_ALIGN_SHIFT = 20; // IMAGE_SCN_ALIGN_1BYTES is 1 << 20, 2 bytes 2 << 20, ...
+constexpr uint16_t IMAGE_SYM_ABSOLUTE = 0xFFFF; // section number -1
+constexpr uint8_t IMAGE_SYM_CLASS_EXTERNAL = 2, IMAGE_SYM_CLASS_STATIC = 3;
+constexpr uint64_t MaxOffset = std::numeric_limits<uint32_t>::max();
+
+uint32_t AlignmentFlag(uint32_t alignment)
+{
+    uint32_t code = 1;
+    while ((uint32_t{1} << (code - 1)) < alignment)
+        ++code;
+    return code << IMAGE_SCN_ALIGN_SHIFT;
+}
+
+// A symbol's name: inline when it fits the 8 bytes, else its offset in
+// the string table (which counts its own 4-byte size first).
+void PutSymbolName(TLittleEndian& t, const std::string& name, std::string& strings)
+{
+    if (name.size() <= 8) {
+        t.Field(name, 8);
+        return;
+    }
+    t.U32(0);
+    t.U32(4 + strings.size());
+    strings += name;
+    strings += '\0';
+}
+
+void PutSymbol(TLittleEndian& t, const std::string& name, std::string& strings, uint32_t value,
+               uint16_t section, uint8_t storageClass)
+{
+    PutSymbolName(t, name, strings);
+    t.U32(value);
+    t.U16(section);
+    t.U16(0); // type: not a function
+    t.U8(storageClass);
+    t.U8(0); // no auxiliary records
+}
+
+} // namespace
+
+void WriteCoffObject(const TObjectData& data, const TObjectTarget& target, TOutputSink& out)
+{
+    // The symbols and the string table, which do not depend on the offsets.
+    std::string strings;
+    TLittleEndian symbols;
+    uint32_t symbolCount = 0;
+    if (target.CoffFeatures != 0) {
+        PutSymbol(symbols, "@feat.00", strings, target.CoffFeatures, IMAGE_SYM_ABSOLUTE, IMAGE_SYM_CLASS_STATIC);
+        ++symbolCount;
+    }
+    PutSymbol(symbols, data.Symbol, strings, 0, 1, IMAGE_SYM_CLASS_EXTERNAL);
+    ++symbolCount;
+    symbols.U32(4 + strings.size());
+    symbols.Text(strings);
+
+    const uint64_t dataAt = FileHeaderSize + SectionHeaderSize;
+    const uint64_t symbolsAt = dataAt + data.Size;
+    CheckObjectSize(data, target, symbolsAt + symbols.Size(), MaxOffset);
+
+    TLittleEndian head;
+    head.U16(target.Machine);
+    head.U16(1); // sections
+    head.U32(0); // time stamp
+    head.U32(symbolsAt);
+    head.U32(symbolCount);
+    head.U16(0); // no optional header in an object
+    head.U16(0); // characteristics: none apply to an object
+
+    head.Field(data.ReadOnly ? ".rdata" : ".data", 8);
+    head.U32(0); // VirtualSize: 0 in objects
+    head.U32(0); // VirtualAddress
+    head.U32(data.Size);
+    head.U32(data.Size == 0 ? 0 : dataAt); // no raw data, no pointer to it
+    head.U32(0); // relocations
+    head.U32(0); // line numbers
+    head.U16(0);
+    head.U16(0);
+    head.U32(IMAGE_SCN_CNT_INITIALIZED_DATA | IMAGE_SCN_MEM_READ |
+             (data.ReadOnly ? 0 : IMAGE_SCN_MEM_WRITE) | AlignmentFlag(data.Alignment));
+    head.WriteTo(out);
+
+    WriteObjectData(data, out);
+    symbols.WriteTo(out);
+}

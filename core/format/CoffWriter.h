@@ -1,0 +1,9 @@
+// The COFF object of Microsoft's PE/COFF specification: what MSVC, clang-cl
+// and mingw-w64 compile to, and what link.exe, lld-link and GNU ld read.
+#pragma once
+
+#include "format/ObjectLayout.h"
+
+// Writes `data` as a COFF object for `target`. Throws EObjectTooLarge,
+// before writing anything, when an offset would not fit the 32-bit fields.
+void WriteCoffObject(const TObjectData& data, const TObjectTarget& target, TOutputSink& out);

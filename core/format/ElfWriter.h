@@ -1,0 +1,9 @@
+// The ELF relocatable object (System V gABI, little-endian, 32 or 64-bit):
+// Linux, the BSDs and most embedded toolchains.
+#pragma once
+
+#include "format/ObjectLayout.h"
+
+// Writes `data` as an ELF object for `target`. Throws EObjectTooLarge,
+// before writing anything, when an offset would not fit the class's fields.
+void WriteElfObject(const TObjectData& data, const TObjectTarget& target, TOutputSink& out);

@@ -1,0 +1,9 @@
+// The 64-bit Mach-O relocatable object (<mach-o/loader.h>): macOS on
+// x86-64 and arm64.
+#pragma once
+
+#include "format/ObjectLayout.h"
+
+// Writes `data` as a Mach-O object for `target`. Throws EObjectTooLarge,
+// before writing anything, when an offset would not fit the 32-bit fields.
+void WriteMachOObject(const TObjectData& data, const TObjectTarget& target, TOutputSink& out);

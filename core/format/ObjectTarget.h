@@ -1,0 +1,53 @@
+// The systems an object file can be written for, by binutils' (objcopy's)
+// names: each one's file format, machine code and the rules its linkers
+// hold an object to. All of them are little-endian.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+enum class TObjectFormat { Elf, Coff, MachO };
+
+struct TObjectTarget {
+    std::string_view Name;  // as objcopy names it: "elf64-x86-64", "pe-i386", ...
+    TObjectFormat Format;
+    bool Is64Bit;           // ELF class and Mach-O header; COFF has one layout
+    uint32_t Machine;       // ELF e_machine, COFF Machine, Mach-O cputype
+    // The C compiler's spelling of a name: "_" on Mach-O and 32-bit Windows.
+    std::string_view SymbolPrefix;
+    // ELF: e_flags, the ABI the platform's objects declare (a linker refuses
+    // to mix objects of different float ABIs).
+    uint32_t ElfFlags = 0;
+    // COFF: the value of the @feat.00 symbol, 0 for none.
+    uint32_t CoffFeatures = 0;
+    // Mach-O: cpusubtype, and the oldest macOS the object declares itself
+    // built for (LC_BUILD_VERSION's minos, X.Y.Z as 0xXXXXYYZZ).
+    uint32_t MachOSubtype = 0;
+    uint32_t MachOMinimumOs = 0;
+};
+
+// Every target, in the order the help lists them ("host" not included).
+std::span<const TObjectTarget> ObjectTargets() noexcept;
+
+// The name that stands for the system this program was built for.
+inline constexpr std::string_view HostTargetName = "host";
+
+// The target of the system this program was built for, or nullptr when
+// that system is not in the table (or its ABI is not the one the table's
+// entry writes, such as soft-float ARM).
+const TObjectTarget* HostObjectTarget() noexcept;
+
+// The target called `name` (HostTargetName included), or nullptr.
+const TObjectTarget* FindObjectTarget(std::string_view name) noexcept;
+
+// The names a user may give, for the help and error messages:
+// "elf64-x86-64, elf32-i386, ..., host".
+std::string ObjectTargetNames();
+
+// Why `name` names no target, worded to follow the option that took it, as
+// the command line's usage errors are ("option '--object' " + message):
+// "needs elf64-x86-64, ..., mach-o-arm64 or host, not 'NAME'"; for "host"
+// on a system not in the table, that it cannot be used there.
+std::string UnknownObjectTargetMessage(std::string_view name);
