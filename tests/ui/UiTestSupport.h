@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "CorePath.h"
+#include "ui/CorePath.h"
 #include "format/CArrayWriter.h"
 #include "ui/ErrorBox.h"
 #include "ui/FileDialogs.h"
