@@ -33,6 +33,8 @@ int main(int argc, char* argv[])
 {
     // On Windows the arguments come from the UTF-16 command line as UTF-8,
     // so a FILE with any letters in its name reaches its file.
+    // --help, --version and the messages are the same bytes on every system.
+    Platform::UseBinaryStandardStreams();
     TAppCommandLine line;
     try {
         line = ParseAppCommandLine(Platform::Arguments(argc, argv));

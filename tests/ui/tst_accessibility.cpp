@@ -38,7 +38,8 @@ const QString LineEnding = QStringLiteral("line ending");
 // list and the padding buttons' panel. The edit parts and the list have no
 // object name of their own: they go by their box's name and their class.
 // Qt on Linux names a combo box by its text and leaves its caption to the
-// label relation, so that is where the type box's caption is found.
+// label relation, so that is where the type box's caption is found; on
+// Windows Qt names it by its caption (see told()).
 const std::vector<Told>& Table()
 {
     using A = QAccessible;
@@ -144,7 +145,15 @@ private slots:
         QVERIFY2(it != found.end(), "not reached from the window");
         QAccessibleInterface* iface = *it;
         QCOMPARE(iface->role(), expected.role);
-        QCOMPARE(iface->text(QAccessible::Name), expected.name);
+        QString name = expected.name;
+#ifdef Q_OS_WIN
+        // Qt names a combo box after its label on Windows, as Windows' own
+        // readers expect; elsewhere after its text, the label being told as
+        // a relation.
+        if (expected.role == QAccessible::ComboBox)
+            name = expected.labels.first();
+#endif
+        QCOMPARE(iface->text(QAccessible::Name), name);
         QCOMPARE(iface->text(QAccessible::Description), expected.description);
         QCOMPARE(Labels(iface), expected.labels);
         if (expected.role == QAccessible::List)

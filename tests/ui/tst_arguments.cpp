@@ -210,6 +210,9 @@ private slots:
 #ifdef Q_OS_WIN
         if (variable == QLatin1String("DISPLAY"))
             QSKIP("Windows names no display in a variable");
+        // Qt itself shows a message box first when a program without a
+        // console cannot start its platform, and the box waits for a click.
+        QSKIP("on Windows Qt tells a platform failure in a message box of its own");
 #endif
         QVERIFY(!QFile::exists("/tmp/.X11-unix/X4242"));
         const TRun run = RunTessaloom({}, Without({{variable, value}}));
