@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #endif
 
+#include "ReadSources.h"
 #include "tests/support/SkipOnWindows.h"
 #include "tests/support/ScratchDir.h"
 #include "io/kelStreams.h"
@@ -125,19 +126,6 @@ TEST(MemoryStream, LoadsAWholeFileAndRewinds)
 
     s.LoadFromFile(dir.File("empty.bin"));
     EXPECT_EQ(s.Size(), 0);
-}
-
-// Bytes that differ from their neighbours, so a block copied to the wrong
-// place or cut short shows.
-std::string Pattern(size_t count, uint32_t seed)
-{
-    std::string bytes(count, '\0');
-    uint32_t state = seed;
-    for (char& c : bytes) {
-        state = state * 1664525u + 1013904223u;
-        c = static_cast<char>(state >> 24);
-    }
-    return bytes;
 }
 
 std::string Content(const TMemoryStream& s)
