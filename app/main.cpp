@@ -31,10 +31,10 @@ const char* Environment(const char* name)
 
 int main(int argc, char* argv[])
 {
-    // On Windows the arguments come from the UTF-16 command line as UTF-8,
-    // so a FILE with any letters in its name reaches its file.
     // --help, --version and the messages are the same bytes on every system.
     Platform::UseBinaryStandardStreams();
+    // On Windows the arguments come from the UTF-16 command line as UTF-8,
+    // so a FILE with any letters in its name reaches its file.
     TAppCommandLine line;
     try {
         line = ParseAppCommandLine(Platform::Arguments(argc, argv));
