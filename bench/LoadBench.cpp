@@ -27,26 +27,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "io/kelStreams.h"
 
 extern char** environ;
 
 namespace {
 
+using namespace BenchTiming;
+
 constexpr double RatioTarget = 2.0; // the load may take at most this many times cat's time
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from)
-{
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-long EnvNumber(const char* name, long fallback)
-{
-    const char* text = std::getenv(name);
-    return text ? std::strtol(text, nullptr, 10) : fallback;
-}
 
 // A file of random bytes, removed when the benchmark ends.
 class RandomFile {
@@ -105,18 +95,6 @@ double TimeLoad(const std::string& path, int64_t& size)
     const double seconds = Seconds(start);
     size = stream.Size();
     return seconds;
-}
-
-struct Spread {
-    double median, min, max;
-};
-
-Spread SpreadOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
 }
 
 int Run(int argc, char** argv)

@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "save/OutputFile.h"
 #include "format/ObjectWriter.h"
 #include "io/kelStreams.h"
@@ -32,20 +33,9 @@ extern char** environ;
 
 namespace {
 
+using namespace BenchTiming;
+
 constexpr double RatioTarget = 2.0; // the object may take at most this many times cp's time
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from)
-{
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-long EnvNumber(const char* name, long fallback)
-{
-    const char* text = std::getenv(name);
-    return text ? std::strtol(text, nullptr, 10) : fallback;
-}
 
 // A folder of our own in $TMPDIR, removed with what is in it when the
 // benchmark ends.
@@ -115,18 +105,6 @@ double TimeObject(const std::string& from, const std::string& to, const TObjectT
     const std::span<const uint8_t> bytes(source.Memory(), static_cast<size_t>(source.Size()));
     SaveOutputs({{to, [&](TkelFileStream& out) { WriteObject(bytes, out, options, target); }}}, {});
     return Seconds(start);
-}
-
-struct Spread {
-    double median, min, max;
-};
-
-Spread SpreadOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
 }
 
 int Run(int argc, char** argv)

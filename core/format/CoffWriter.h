@@ -1,4 +1,4 @@
-// The COFF object of Microsoft's PE/COFF specification: what MSVC, clang-cl
+// The COFF object format of Windows (PE/COFF): what MSVC, clang-cl
 // and mingw-w64 compile to, and what link.exe, lld-link and GNU ld read.
 #pragma once
 

@@ -18,7 +18,7 @@ constexpr uint32_t EF_ARM_EABI_VER5 = 0x05000000, EF_ARM_ABI_FLOAT_HARD = 0x0000
 //   instructions, and there is no code.
 constexpr uint32_t EF_RISCV_FLOAT_ABI_DOUBLE = 0x0004;
 
-// COFF Machine (Microsoft's PE/COFF specification).
+// COFF Machine, as Windows' own headers name the values.
 constexpr uint32_t IMAGE_FILE_MACHINE_I386 = 0x014C, IMAGE_FILE_MACHINE_AMD64 = 0x8664,
                    IMAGE_FILE_MACHINE_ARM64 = 0xAA64;
 // @feat.00 bit 0 declares the object safe for /SAFESEH: it has no

@@ -1,5 +1,5 @@
-// A plain reader of the three object formats, written from their
-// specifications apart from the writers: what the in-process tests read the
+// A plain reader of the three object formats, written from the formats'
+// own documents apart from the writers: what the in-process tests read the
 // writers' objects back with, on every system the tests run on. It reads
 // every field it reports by its offset, checks that what it reads lies
 // inside the file, and knows nothing of how the writers lay a file out.

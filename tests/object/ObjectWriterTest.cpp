@@ -11,7 +11,7 @@
 
 namespace {
 
-// What the specifications say each target's object must declare: the
+// What the formats and ABIs require each target's object to declare: the
 // machine code, the ELF e_flags of the ABI, the spelling of C names.
 struct TTargetFacts {
     std::string_view Name;
