@@ -26,7 +26,7 @@
 
 #include "BenchTiming.h"
 #include "save/OutputFile.h"
-#include "format/ObjectWriter.h"
+#include "object/ObjectWriter.h"
 #include "io/kelStreams.h"
 
 extern char** environ;

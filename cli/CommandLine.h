@@ -8,7 +8,7 @@
 
 #include "OptionTable.h"
 #include "format/Declaration.h"
-#include "format/ObjectTarget.h"
+#include "object/ObjectTarget.h"
 
 enum class TCliAction { Convert, Help, Version };
 

@@ -8,7 +8,7 @@
 
 #include "format/CArrayWriter.h"
 #include "format/HeaderWriter.h"
-#include "format/ObjectWriter.h"
+#include "object/ObjectWriter.h"
 #include "CommandLine.h"
 #include "save/OutputFile.h"
 #include "Usage.h"

@@ -3,7 +3,7 @@
 # of them itself. Included by the top-level CMakeLists.txt; the file it
 # writes is installed with the package.
 set(core_format ${CMAKE_CURRENT_LIST_DIR}/../core/format)
-file(READ ${core_format}/Declaration.h declaration)
+file(READ ${core_format}/SaveOptions.h declaration)
 file(READ ${core_format}/OptionRules.h rules)
 
 string(REGEX MATCH "MaxValuesPerLine = ([0-9]+)" _ "${declaration}")
@@ -34,7 +34,7 @@ endforeach()
 
 if(NOT TESSALOOM_MAX_LINE_LENGTH OR NOT TESSALOOM_MAX_PAD_FILE OR NOT TESSALOOM_DEFAULT_TYPE
    OR NOT TESSALOOM_CHARACTER_TYPES OR NOT TESSALOOM_CHARACTER_TYPE_FORMS OR NOT TESSALOOM_OPTION_CLASHES)
-  message(FATAL_ERROR "core/format/Declaration.h or OptionRules.h no longer states the limits and rules "
+  message(FATAL_ERROR "core/format/SaveOptions.h or OptionRules.h no longer states the limits and rules "
                       "in the form read by cmake/ReadCoreRules.cmake")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/TessaloomRules.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/cmake/TessaloomRules.cmake @ONLY)

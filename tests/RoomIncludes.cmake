@@ -4,13 +4,15 @@
 #   platform/  nothing
 #   io/        platform/
 #   format/    io/, platform/
+#   object/    format/, io/, platform/
 #   save/      io/, platform/
 cmake_minimum_required(VERSION 3.25)
 set(may_include_platform "")
 set(may_include_io platform)
 set(may_include_format io platform)
+set(may_include_object format io platform)
 set(may_include_save io platform)
-set(rooms platform io format save)
+set(rooms platform io format object save)
 
 set(faults "")
 file(GLOB_RECURSE files RELATIVE "${CORE_DIR}" "${CORE_DIR}/*.h" "${CORE_DIR}/*.cpp")

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "format/Declaration.h"
+#include "format/SaveOptions.h"
 
 // The element types the string form accepts: C's character types and the
 // usual typedefs of them. Words may be parted by any run of blanks.

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "format/HeaderWriter.h"
-#include "format/ObjectWriter.h"
+#include "object/ObjectWriter.h"
 #include "tests/support/CliProcess.h"
 #include "tests/support/SkipOnWindows.h"
 

@@ -11,7 +11,7 @@
 
 #include "tests/support/CliProcess.h"
 #include "tests/support/ScratchDir.h"
-#include "format/ObjectWriter.h"
+#include "object/ObjectWriter.h"
 
 // The full path of `tool` on PATH, or empty.
 std::string ToolPath(const std::string& tool);

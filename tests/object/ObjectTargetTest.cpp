@@ -2,7 +2,7 @@
 // and the error messages give, and the host a build resolves to.
 #include <gtest/gtest.h>
 
-#include "format/ObjectTarget.h"
+#include "object/ObjectTarget.h"
 
 namespace {
 

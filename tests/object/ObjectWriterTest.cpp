@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "ObjectReader.h"
-#include "format/ObjectWriter.h"
+#include "object/ObjectWriter.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "tests/support/CliProcess.h"
 #include "tests/support/SkipOnWindows.h"
 #include "cli/CommandLine.h"
-#include "format/ObjectTarget.h"
+#include "object/ObjectTarget.h"
 #include "format/OptionRules.h"
 #include "cli/Usage.h"
 

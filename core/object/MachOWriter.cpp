@@ -18,7 +18,7 @@
 // N_EXT at address 0 of section 1; Mach-O records no sizes of symbols.
 // With MH_SUBSECTIONS_VIA_SYMBOLS, -dead_strip may drop the array when
 // nothing uses it.
-#include "format/MachOWriter.h"
+#include "object/MachOWriter.h"
 
 #include <cstdint>
 #include <limits>

@@ -2,7 +2,7 @@
 // Linux, the BSDs and most embedded toolchains.
 #pragma once
 
-#include "format/ObjectLayout.h"
+#include "object/ObjectLayout.h"
 
 // Writes `data` as an ELF object for `target`. Throws EObjectTooLarge,
 // before writing anything, when an offset would not fit the class's fields.

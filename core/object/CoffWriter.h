@@ -2,7 +2,7 @@
 // and mingw-w64 compile to, and what link.exe, lld-link and GNU ld read.
 #pragma once
 
-#include "format/ObjectLayout.h"
+#include "object/ObjectLayout.h"
 
 // Writes `data` as a COFF object for `target`. Throws EObjectTooLarge,
 // before writing anything, when an offset would not fit the 32-bit fields.

@@ -2,7 +2,7 @@
 // x86-64 and arm64.
 #pragma once
 
-#include "format/ObjectLayout.h"
+#include "object/ObjectLayout.h"
 
 // Writes `data` as a Mach-O object for `target`. Throws EObjectTooLarge,
 // before writing anything, when an offset would not fit the 32-bit fields.

@@ -8,10 +8,10 @@
 #include <span>
 
 #include "format/Declaration.h"
-#include "format/ObjectLayout.h"
-#include "format/ObjectTarget.h"
+#include "object/ObjectLayout.h"
+#include "object/ObjectTarget.h"
 
-// Writes `bytes` as an object file for `target` (format/ObjectTarget.h),
+// Writes `bytes` as an object file for `target` (object/ObjectTarget.h),
 // with the options that mean something for an object:
 // - the symbol is DeclaredName (up to a NUL, as the text writes it), spelled
 //   as the target's C compiler spells it (a leading "_" on Mach-O and 32-bit

@@ -15,7 +15,7 @@
 // (see the target table). The time stamp is 0, so the same input gives the
 // same bytes. No section symbol: there are no relocations to use one, and
 // the linkers need none.
-#include "format/CoffWriter.h"
+#include "object/CoffWriter.h"
 
 #include <cstdint>
 #include <limits>

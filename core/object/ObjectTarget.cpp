@@ -1,4 +1,4 @@
-#include "format/ObjectTarget.h"
+#include "object/ObjectTarget.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
-#include "format/ObjectWriter.h"
+#include "object/ObjectWriter.h"
 
 #include <limits>
 
-#include "format/CoffWriter.h"
-#include "format/ElfWriter.h"
-#include "format/MachOWriter.h"
+#include "object/CoffWriter.h"
+#include "object/ElfWriter.h"
+#include "object/MachOWriter.h"
 
 namespace {
 

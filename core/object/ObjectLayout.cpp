@@ -1,4 +1,4 @@
-#include "format/ObjectLayout.h"
+#include "object/ObjectLayout.h"
 
 EObjectTooLarge::EObjectTooLarge(const TObjectTarget& target, uint64_t inputSize, uint64_t fileLimit)
     : EStreamError("Too large for an object file",

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "format/ObjectTarget.h"
+#include "object/ObjectTarget.h"
 #include "io/Sink.h"
 #include "io/StreamErrors.h"
 

@@ -14,7 +14,7 @@
 // padded size. The empty ".note.GNU-stack" says the object needs no
 // executable stack: without it GNU ld assumes one is needed and warns.
 // No section symbols: there are no relocations that would refer to them.
-#include "format/ElfWriter.h"
+#include "object/ElfWriter.h"
 
 #include <cstdint>
 #include <limits>
