@@ -10,16 +10,18 @@
 #include <thread>
 #include <vector>
 
-// Writing the text costs more than spelling it, so the calling thread does
-// nothing but write: piece after piece, in order, while the spelling threads
-// work ahead of it into a ring of buffers. A spelling thread takes the next
-// piece only when its slot in the ring has been written, so the memory in
-// flight is the ring, whatever the size of the text.
+// Writing the text costs more than spelling it, and the system copies a
+// piece into the file fastest from the cache of the core that spelled it.
+// So every thread, the calling one among them, takes the next piece, spells
+// it into a buffer of its own, waits for its turn and writes it itself:
+// while one thread writes, the others spell the pieces after it. The memory
+// in flight is one piece a thread, whatever the size of the text.
 //
 // Every change a thread may wait for is made under one mutex and announced
 // on a condition variable, so no wake-up is lost between checking and
 // waiting (the library's atomic waits, latches and semaphores lose them
-// under mingw-w64).
+// under mingw-w64). The output and the progress are used by one thread at a
+// time, the one whose turn it is, and the mutex hands them on.
 
 namespace {
 
@@ -62,107 +64,93 @@ private:
     size_t used_ = 0;
 };
 
-// The threads that spell the pieces, and the ring they spell into.
-class TSpellers {
+// The threads that spell and write the pieces, and whose turn it is.
+class TCrew {
 public:
-    TSpellers(const TPieceText& text, int64_t pieceValues, int threads)
+    TCrew(const TPieceText& text, int64_t pieceValues, TOutputSink& out, TProgress* progress)
         : text_(text)
         , pieceValues_(pieceValues)
         , pieces_((text.Count + pieceValues - 1) / pieceValues)
+        , out_(out)
+        , progress_(progress)
     {
-        // Two slots more than threads: one being written, one ready next.
-        const size_t slots = static_cast<size_t>(threads) + 2;
-        // A piece's text fits, and so does the largest reservation on top
-        // of it, so a buffer never has to grow.
-        const size_t capacity = static_cast<size_t>(pieceValues) * text.MostBytesPerValue + TOutputSink::MaxReserve;
-        slots_.reserve(slots);
-        for (size_t k = 0; k < slots; ++k)
-            slots_.push_back(std::make_unique<TSlot>(capacity));
-        threads_.reserve(static_cast<size_t>(threads));
-        try {
-            for (int k = 0; k < threads; ++k)
-                threads_.emplace_back([this] { Spell(); });
-        } catch (const std::system_error&) {
-            // No more threads to be had: the ones started do the work.
-        } catch (...) {
-            Stop();
-            throw;
-        }
     }
 
-    TSpellers(const TSpellers&) = delete;
-    TSpellers& operator=(const TSpellers&) = delete;
-
-    ~TSpellers() { Stop(); }
-
-    bool Started() const { return !threads_.empty(); }
-
-    // Writes the pieces in order as they are spelled.
-    void Write(TOutputSink& out, TProgress* progress)
+    // Writes the whole text with `helpers` threads besides the calling one
+    // (fewer when the system has no more to give), and throws what failed
+    // first once every thread has ended.
+    void Run(int helpers)
     {
-        for (int64_t piece = 0; piece < pieces_; ++piece) {
-            TSlot& slot = SlotOf(piece);
+        std::vector<std::thread> threads;
+        threads.reserve(static_cast<size_t>(helpers));
+        struct TJoin {
+            TCrew& crew;
+            std::vector<std::thread>& threads;
+            ~TJoin()
             {
-                std::unique_lock held(lock_);
-                spelled_.wait(held, [&] { return slot.piece == piece || failure_; });
-                if (failure_)
-                    std::rethrow_exception(failure_);
+                crew.Stop(); // nothing left to do once the calling thread is through
+                for (std::thread& thread : threads)
+                    thread.join();
             }
-            out.WriteBuffer(slot.buffer.Data(), slot.buffer.Size());
-            {
-                std::lock_guard held(lock_);
-                written_ = piece + 1;
-            }
-            slotFree_.notify_all();
-            const int64_t done = std::min(text_.Count, (piece + 1) * pieceValues_);
-            if (done < text_.Count)
-                ReportProgress(progress, done, text_.Count);
+        } join{*this, threads};
+        try {
+            for (int k = 0; k < helpers; ++k)
+                threads.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // No more threads to be had: the ones there do the work.
         }
+        Work();
+        std::unique_lock held(lock_);
+        turn_.wait(held, [&] { return stop_ || written_ == pieces_; });
+        if (failure_)
+            std::rethrow_exception(failure_);
     }
 
 private:
-    struct TSlot {
-        explicit TSlot(size_t capacity) : buffer(capacity) {}
-        TPieceBuffer buffer;
-        int64_t piece = -1; // the piece the buffer holds, once it is spelled
-    };
-
-    TSlot& SlotOf(int64_t piece) { return *slots_[static_cast<size_t>(piece) % slots_.size()]; }
-
-    // One spelling thread: takes the next piece once its slot is free.
-    void Spell()
+    // One thread's share: piece after piece until none is left or the
+    // writing stops.
+    void Work() noexcept
     {
-        const auto slots = static_cast<int64_t>(slots_.size());
-        for (;;) {
-            int64_t piece;
-            {
-                std::unique_lock held(lock_);
-                slotFree_.wait(held, [&] { return stop_ || next_ >= pieces_ || next_ < written_ + slots; });
-                if (stop_ || next_ >= pieces_)
-                    return;
-                piece = next_++;
-            }
-            TSlot& slot = SlotOf(piece);
-            try {
-                const int64_t first = piece * pieceValues_;
-                slot.buffer.Clear();
-                text_.Spell(first, std::min(text_.Count, first + pieceValues_), slot.buffer);
-            } catch (...) {
+        try {
+            // Buffers grow only past the largest reservation on top of a
+            // piece's text.
+            TPieceBuffer buffer(static_cast<size_t>(pieceValues_) * text_.MostBytesPerValue +
+                                TOutputSink::MaxReserve);
+            for (;;) {
+                int64_t piece;
                 {
                     std::lock_guard held(lock_);
-                    if (!failure_)
-                        failure_ = std::current_exception();
-                    stop_ = true;
+                    if (stop_ || next_ >= pieces_)
+                        return;
+                    piece = next_++;
                 }
-                spelled_.notify_all();
-                slotFree_.notify_all();
-                return;
+                const int64_t first = piece * pieceValues_;
+                const int64_t last = std::min(text_.Count, first + pieceValues_);
+                buffer.Clear();
+                text_.Spell(first, last, buffer);
+                {
+                    std::unique_lock held(lock_);
+                    turn_.wait(held, [&] { return stop_ || written_ == piece; });
+                    if (stop_)
+                        return;
+                }
+                out_.WriteBuffer(buffer.Data(), buffer.Size());
+                if (last < text_.Count)
+                    ReportProgress(progress_, last, text_.Count);
+                {
+                    std::lock_guard held(lock_);
+                    written_ = piece + 1;
+                }
+                turn_.notify_all();
             }
+        } catch (...) {
             {
                 std::lock_guard held(lock_);
-                slot.piece = piece;
+                if (!failure_)
+                    failure_ = std::current_exception();
+                stop_ = true;
             }
-            spelled_.notify_all();
+            turn_.notify_all();
         }
     }
 
@@ -172,36 +160,30 @@ private:
             std::lock_guard held(lock_);
             stop_ = true;
         }
-        slotFree_.notify_all();
-        for (std::thread& thread : threads_)
-            thread.join();
-        threads_.clear();
+        turn_.notify_all();
     }
 
     const TPieceText& text_;
     const int64_t pieceValues_;
     const int64_t pieces_;
-    std::vector<std::unique_ptr<TSlot>> slots_;
+    TOutputSink& out_;
+    TProgress* const progress_;
 
     std::mutex lock_;
-    std::condition_variable slotFree_; // a piece written, or the end: for the spellers
-    std::condition_variable spelled_;  // a piece spelled, or a failure: for the writer
-    int64_t next_ = 0;                 // the next piece to spell
-    int64_t written_ = 0;              // the pieces written
-    bool stop_ = false;
-    std::exception_ptr failure_;       // what a spelling thread threw
-
-    std::vector<std::thread> threads_; // last: they start once everything else is there
+    std::condition_variable turn_; // a piece written, or the writing stopped
+    int64_t next_ = 0;             // the next piece to spell
+    int64_t written_ = 0;          // the pieces written: the next one's turn
+    bool stop_ = false;            // a failure, or the calling thread is through
+    std::exception_ptr failure_;   // what failed first
 };
 
+// The threads for `pieces` pieces, the calling one included.
 int ThreadsFor(const TPiecePlan& plan, int64_t pieces)
 {
     int threads = plan.Threads;
-    if (threads == TPiecePlan::MachineThreads) {
-        const auto cores = static_cast<int>(std::thread::hardware_concurrency());
-        threads = cores > 1 ? std::min(cores, MostPieceThreads) : 0;
-    }
-    return pieces > 1 ? static_cast<int>(std::min<int64_t>(threads, pieces)) : 0;
+    if (threads == TPiecePlan::MachineThreads)
+        threads = std::min(static_cast<int>(std::thread::hardware_concurrency()), MostPieceThreads);
+    return static_cast<int>(std::clamp<int64_t>(threads, 1, pieces));
 }
 
 } // namespace
@@ -216,14 +198,11 @@ void WritePieces(const TPieceText& text, TOutputSink& out, TProgress* progress, 
             : std::max<int64_t>(1, static_cast<int64_t>(PieceBytes / std::max<size_t>(1, text.MostBytesPerValue)));
     const int64_t pieces = (text.Count + pieceValues - 1) / pieceValues;
 
-    if (const int threads = ThreadsFor(plan, pieces); threads > 0) {
-        TSpellers spellers(text, pieceValues, threads);
-        if (spellers.Started()) {
-            spellers.Write(out, progress);
-            return;
-        }
+    if (const int threads = ThreadsFor(plan, pieces); threads > 1) {
+        TCrew(text, pieceValues, out, progress).Run(threads - 1);
+        return;
     }
-    // Spelled straight into the output, piece by piece.
+    // One thread spells straight into the output, piece by piece.
     for (int64_t first = 0; first < text.Count; first += pieceValues) {
         const int64_t last = std::min(text.Count, first + pieceValues);
         text.Spell(first, last, out);

@@ -25,29 +25,30 @@ struct TPieceText {
 // How a text is cut and who spells it. The defaults suit the machine; tests
 // cut small pieces so that their edges fall everywhere.
 struct TPiecePlan {
-    // Spell on as many threads as the machine has cores (on the calling
-    // thread alone where it has one, or the text is one piece).
+    // As many threads as the machine has cores.
     static constexpr int MachineThreads = -1;
 
     // Values a piece; 0 for about PieceBytes of text a piece.
     int64_t PieceValues = 0;
-    // Threads that spell while the calling thread writes; 0 for none: the
-    // calling thread spells each piece straight into the output.
+    // Threads that spell and write pieces, the calling one among them. With
+    // 1 (or 0), or a text of one piece, the calling thread spells each piece
+    // straight into the output.
     int Threads = MachineThreads;
 };
 
 // The text a piece aims at with the default plan.
 inline constexpr size_t PieceBytes = size_t{1} << 20;
 
-// The most spelling threads, whatever the machine: beyond a few, the file
-// takes the text no faster.
+// The most threads, whatever the machine: beyond a few, the file takes the
+// text no faster.
 inline constexpr int MostPieceThreads = 8;
 
 // Writes the whole text to `out`, in order. `progress` is told the values
 // written of Count after every piece but the last; its request to stop
 // throws EAbort. A failed write throws EWriteError. Either way, and whatever
-// a Spell throws, the spelling threads have stopped and ended before this
-// returns, and `out` holds the text of the pieces written so far. Memory:
-// the pieces in flight, a few more than the threads, each about PieceBytes.
+// a Spell throws, the other threads have stopped and ended before this
+// returns, and `out` holds the text of the pieces written so far. `out` and
+// `progress` are used by one thread at a time, not always the calling one.
+// Memory: a piece's text for each thread, about PieceBytes.
 void WritePieces(const TPieceText& text, TOutputSink& out, TProgress* progress = nullptr,
                  const TPiecePlan& plan = {});

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -63,7 +64,7 @@ std::string Written(const std::string& bytes, const SaveOptions& options, const 
 }
 
 // Pieces of every size from one value to more than the whole text, spelled
-// on the calling thread or on one or three threads: piece edges fall before
+// on the calling thread alone or with one or three more: piece edges fall before
 // and after every value, so mid-line, at each line end, around every escape
 // of the string form, inside the padding zeros and at the last value.
 TEST(PieceEdges, AnyCutGivesTheSameText)
@@ -74,7 +75,7 @@ TEST(PieceEdges, AnyCutGivesTheSameText)
         c.set(options);
         const std::string expected = ReferenceDeclaration(Mixed, options);
         const int64_t count = ValueCount(static_cast<int64_t>(Mixed.size()), options);
-        for (const int threads : {0, 1, 3})
+        for (const int threads : {1, 2, 4})
             for (int64_t pieceValues = 1; pieceValues <= count + 1; ++pieceValues)
                 ASSERT_EQ(Written(Mixed, options, {pieceValues, threads}), expected)
                     << c.what << ", " << threads << " threads, pieces of " << pieceValues;
@@ -158,7 +159,7 @@ TEST(WritePieces, EveryEndStopsEveryThread)
     constexpr int64_t Count = 5000, PieceValues = 37;
     const std::string whole = Spelled(0, Count);
     enum class TEnd { Whole, FullSink, Stop, SpellThrows };
-    for (const int threads : {0, 1, 2, 4})
+    for (const int threads : {1, 2, 3})
         for (const TEnd end : {TEnd::Whole, TEnd::FullSink, TEnd::Stop, TEnd::SpellThrows})
             for (int round = 0; round < 40; ++round) {
                 SCOPED_TRACE(std::to_string(threads) + " threads, end " + std::to_string(static_cast<int>(end)));
@@ -191,37 +192,52 @@ TEST(WritePieces, EveryEndStopsEveryThread)
             }
 }
 
-// The threads spell ahead of the writing by a few pieces at most, however
+// The threads spell ahead of the writing by a piece each at most, however
 // slow the output, so the memory in flight stays bounded.
-TEST(WritePieces, SpellingStaysAFewPiecesAhead)
+TEST(WritePieces, SpellingStaysAPieceAThreadAhead)
 {
     constexpr int64_t Count = 20'000, PieceValues = 100;
-    // Writes each piece slowly, counting them: the writer hands the sink
-    // one piece a write.
-    struct TSlowSink : TStringSink {
+    // Holds the first write until every thread has begun a piece, and a
+    // while longer, so that a thread that did not wait for its turn would
+    // run further ahead; counts the pieces written.
+    struct TGateSink : TStringSink {
+        std::mutex lock;
+        std::condition_variable changed;
+        int begun = 0;
+        int threads = 0;
         std::atomic<int64_t> pieces{0};
         void WriteBuffer(const void* data, size_t count) override
         {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (pieces == 0) {
+                std::unique_lock held(lock);
+                changed.wait_for(held, std::chrono::seconds(10), [&] { return begun >= threads; });
+                held.unlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
             TStringSink::WriteBuffer(data, count);
             ++pieces;
         }
     };
-    for (const int threads : {1, 3}) {
-        TSlowSink out;
+    for (const int threads : {2, 4}) {
+        TGateSink out;
+        out.threads = threads;
         std::atomic<int64_t> mostAhead{0};
         const TPieceText text = CountingText(Count, [&](int64_t first) {
             const int64_t ahead = first / PieceValues - out.pieces.load();
             int64_t seen = mostAhead.load();
             while (ahead > seen && !mostAhead.compare_exchange_weak(seen, ahead)) {
             }
+            {
+                std::lock_guard held(out.lock);
+                ++out.begun;
+            }
+            out.changed.notify_all();
         });
         WritePieces(text, out, nullptr, {PieceValues, threads});
         EXPECT_EQ(out.Text(), Spelled(0, Count));
-        // A piece is spelled only once the piece as many slots back (two
-        // more than the threads) is written.
-        EXPECT_LE(mostAhead.load(), threads + 1) << threads << " threads";
-        EXPECT_GE(mostAhead.load(), 1) << "nothing was spelled ahead of the writing";
+        // Each thread holds one piece: the pieces spelled and not yet
+        // written are those of the other threads.
+        EXPECT_EQ(mostAhead.load(), threads - 1) << threads << " threads";
     }
 }
 
@@ -263,7 +279,7 @@ TEST(ConvertingSave, EveryFaultLeavesTheOldFile)
     enum class TFault { FullDisk, Cancel };
     for (const TFault fault : {TFault::FullDisk, TFault::Cancel})
         for (const bool string : {false, true})
-            for (const int threads : {0, 2}) {
+            for (const int threads : {1, 2}) {
                 SCOPED_TRACE(std::string(fault == TFault::Cancel ? "Cancel" : "full disk") +
                              (string ? ", string, " : ", values, ") + std::to_string(threads) + " threads");
 #ifdef _WIN32
