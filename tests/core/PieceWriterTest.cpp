@@ -15,14 +15,10 @@
 
 #include "format/CArrayWriter.h"
 #include "save/OutputFile.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ReferenceFormat.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/SkipOnWindows.h"
-
-#ifndef _WIN32
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -240,31 +236,6 @@ TEST(WritePieces, SpellingStaysAPieceAThreadAhead)
         EXPECT_EQ(mostAhead.load(), threads - 1) << threads << " threads";
     }
 }
-
-#ifndef _WIN32
-// While it lives, files of the process can grow to `bytes` only: a write
-// past that fails with EFBIG, as on a full disk.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~TFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-#endif
 
 // A save that converts on several threads and fails on the way, as a full
 // disk or Cancel ends it, leaves the old file byte for byte and no
