@@ -250,18 +250,18 @@ TObjectTarget Archive(const TBytes& f)
         uint64_t size = std::stoull(sizeText);
         f.Part(dataAt, size);
         if (name.substr(0, 3) == "#1/") { // BSD: the name's length here, the name before the data
-            const std::string nameSize(name.substr(3, name.find_last_not_of(' ') - 2));
-            const uint64_t length = nameSize.find_first_not_of("0123456789") == std::string::npos && !nameSize.empty()
-                                        ? std::stoull(nameSize)
-                                        : size + 1;
-            if (length > size)
+            const std::string length(name.substr(3, name.find_last_not_of(' ') - 2));
+            if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoull(length) > size)
                 throw EObjectLikeRefused("it is an archive whose member headers are damaged");
-            name = f.Text(dataAt, length);
-            dataAt += length;
-            size -= length;
+            name = f.Text(dataAt, std::stoull(length));
+            dataAt += name.size();
+            size -= name.size();
         }
-        const bool table = name.substr(0, 9) == "__.SYMDEF" || name.substr(0, 2) == "//" || name.substr(0, 2) == "/<" ||
-                           name.substr(0, 7) == "/SYM64/" || name.substr(0, 2) == "/ ";
+        // GNU's and MSVC's "/", "//", "/SYM64/" and "/<ECSYMBOLS>/"; BSD's
+        // "__.SYMDEF" and "__.SYMDEF SORTED".
+        const bool table = name.substr(0, 2) == "/ " || name.substr(0, 2) == "//" || name.substr(0, 2) == "/<" ||
+                           name.substr(0, 7) == "/SYM64/" || name.substr(0, 9) == "__.SYMDEF";
         if (!table)
             return Object(TBytes(f.Part(dataAt, size)));
         at = AlignUp(dataAt + size, 2); // members start at even offsets
@@ -288,7 +288,9 @@ TObjectTarget Object(const TBytes& f)
     if (f.Has(0, 4) && f.U16(0) == 0 && f.U16(2) == 0xFFFF) {
         // An anonymous object: /bigobj's, or another (an import library's
         // member, MSVC's intermediate code for /GL).
-        if (f.Has(12, 16) && f.U16(4) >= 2 && std::equal(BigObjClassId.begin(), BigObjClassId.end(), f.Part(12, 16).begin()))
+        const bool bigObj = f.Has(12, 16) && f.U16(4) >= 2 &&
+                            std::equal(BigObjClassId.begin(), BigObjClassId.end(), f.Part(12, 16).begin());
+        if (bigObj)
             return Coff(f, true);
         throw EObjectLikeRefused("it is a COFF file with no machine code (an import library's member, or MSVC's "
                                  "intermediate code: compile it without /GL)");

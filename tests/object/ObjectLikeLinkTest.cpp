@@ -67,6 +67,14 @@ std::string Properties(const std::string& file)
     return properties;
 }
 
+// The note's bytes as readelf -x dumps them.
+std::string NoteBytes(const std::string& file)
+{
+    const std::string dump = RunOk("readelf", {"-x", ".note.gnu.property", file}).Out;
+    const size_t at = dump.find("Hex dump");
+    return at == std::string::npos ? dump : dump.substr(at);
+}
+
 class PropertyNoteTest : public testing::TestWithParam<TNoteCase> {};
 
 TEST_P(PropertyNoteTest, AProgramKeepsExactlyTheFeaturesOfItsOtherInputs)
@@ -91,6 +99,7 @@ TEST_P(PropertyNoteTest, AProgramKeepsExactlyTheFeaturesOfItsOtherInputs)
     RunOk(c.Compiler, {"-O2", "-ffreestanding", "-fno-stack-protector", c.Hardening, "-c", source, "-o", hardened});
     RunOk(c.Compiler, {"-O2", "-ffreestanding", "-fno-stack-protector", "-c", source, "-o", plain});
     ASSERT_EQ(Properties(hardened), c.Features + "\n") << "the compiler states other features";
+    EXPECT_EQ(NoteBytes(blob), NoteBytes(hardened)) << "not the note the compiler writes";
 
     // Merged: the features of the code, and none where the code has none.
     RunOk(c.Linker, {"-r", hardened, blob, "-o", dir.File("hardened-r.o")});
@@ -117,35 +126,38 @@ TEST_P(PropertyNoteTest, AProgramKeepsExactlyTheFeaturesOfItsOtherInputs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Elf, PropertyNoteTest, testing::ValuesIn(NoteCases),
-                         [](const testing::TestParamInfo<TNoteCase>& info) { return WithUnderscores(info.param.Target); });
+                         [](const testing::TestParamInfo<TNoteCase>& info) {
+                             return WithUnderscores(info.param.Target);
+                         });
 
 // An object made by a real compiler, with the flags that change what its
 // object states.
 struct TCompilerCase {
     const char* What;
-    std::vector<std::string> Command; // compiles SOURCE into OBJECT
+    std::string Compiler;
+    std::vector<std::string> Flags;
 };
 
 const std::vector<TCompilerCase> CompilerCases{
-    {"x86-64 cf-protection", {"x86_64-linux-gnu-gcc", "-fcf-protection=full", "-c", "SOURCE", "-o", "OBJECT"}},
-    {"i386", {"i686-linux-gnu-gcc", "-c", "SOURCE", "-o", "OBJECT"}},
-    {"aarch64 branch-protection", {"aarch64-linux-gnu-gcc", "-mbranch-protection=standard", "-c", "SOURCE", "-o", "OBJECT"}},
-    {"arm hard-float", {"arm-linux-gnueabihf-gcc", "-c", "SOURCE", "-o", "OBJECT"}},
-    {"arm soft-float", {"arm-linux-gnueabihf-gcc", "-mfloat-abi=soft", "-c", "SOURCE", "-o", "OBJECT"}},
-    {"riscv64 lp64d", {"riscv64-linux-gnu-gcc", "-c", "SOURCE", "-o", "OBJECT"}},
-    {"riscv64 lp64", {"riscv64-linux-gnu-gcc", "-march=rv64imac", "-mabi=lp64", "-c", "SOURCE", "-o", "OBJECT"}},
-    {"riscv32 ilp32", {"clang-14", "--target=riscv32-unknown-elf", "-march=rv32imac", "-mabi=ilp32", "-c", "SOURCE", "-o", "OBJECT"}},
-    {"x32", {"clang-14", "--target=x86_64-linux-gnux32", "-c", "SOURCE", "-o", "OBJECT"}},
-    {"freebsd aarch64", {"clang-14", "--target=aarch64-unknown-freebsd13", "-c", "SOURCE", "-o", "OBJECT"}},
-    {"ios", {"clang-14", "--target=arm64-apple-ios14", "-c", "SOURCE", "-o", "OBJECT"}},
-    {"ios simulator", {"clang-14", "--target=x86_64-apple-ios14-simulator", "-c", "SOURCE", "-o", "OBJECT"}},
-    {"macos 10.9", {"clang-14", "--target=x86_64-apple-macos10.9", "-c", "SOURCE", "-o", "OBJECT"}},
-    {"tvos 9", {"clang-14", "--target=arm64-apple-tvos9", "-c", "SOURCE", "-o", "OBJECT"}},
-    {"mingw-w64", {"x86_64-w64-mingw32-gcc", "-c", "SOURCE", "-o", "OBJECT"}},
-    {"mingw-w64 bigobj", {"x86_64-w64-mingw32-gcc", "-Wa,-mbig-obj", "-c", "SOURCE", "-o", "OBJECT"}},
-    {"clang-cl x86", {"clang-cl-14", "--target=i686-pc-windows-msvc", "/c", "SOURCE", "/FoOBJECT"}},
-    {"clang-cl x64 guard-cf", {"clang-cl-14", "--target=x86_64-pc-windows-msvc", "/guard:cf", "/c", "SOURCE", "/FoOBJECT"}},
-    {"clang-cl arm64", {"clang-cl-14", "--target=aarch64-pc-windows-msvc", "/c", "SOURCE", "/FoOBJECT"}},
+    {"x86-64 cf-protection", "x86_64-linux-gnu-gcc", {"-fcf-protection=full"}},
+    {"i386", "i686-linux-gnu-gcc", {}},
+    {"aarch64 branch-protection", "aarch64-linux-gnu-gcc", {"-mbranch-protection=standard"}},
+    {"arm hard-float", "arm-linux-gnueabihf-gcc", {}},
+    {"arm soft-float", "arm-linux-gnueabihf-gcc", {"-mfloat-abi=soft"}},
+    {"riscv64 lp64d", "riscv64-linux-gnu-gcc", {}},
+    {"riscv64 lp64", "riscv64-linux-gnu-gcc", {"-march=rv64imac", "-mabi=lp64"}},
+    {"riscv32 ilp32", "clang-14", {"--target=riscv32-unknown-elf", "-march=rv32imac", "-mabi=ilp32"}},
+    {"x32", "clang-14", {"--target=x86_64-linux-gnux32"}},
+    {"freebsd aarch64", "clang-14", {"--target=aarch64-unknown-freebsd13"}},
+    {"ios", "clang-14", {"--target=arm64-apple-ios14"}},
+    {"ios simulator", "clang-14", {"--target=x86_64-apple-ios14-simulator"}},
+    {"macos 10.9", "clang-14", {"--target=x86_64-apple-macos10.9"}},
+    {"tvos 9", "clang-14", {"--target=arm64-apple-tvos9"}},
+    {"mingw-w64", "x86_64-w64-mingw32-gcc", {}},
+    {"mingw-w64 bigobj", "x86_64-w64-mingw32-gcc", {"-Wa,-mbig-obj"}},
+    {"clang-cl x86", "clang-cl-14", {"--target=i686-pc-windows-msvc"}},
+    {"clang-cl x64 guard-cf", "clang-cl-14", {"--target=x86_64-pc-windows-msvc", "/guard:cf"}},
+    {"clang-cl arm64", "clang-cl-14", {"--target=aarch64-pc-windows-msvc"}},
 };
 
 void PrintTo(const TCompilerCase& c, std::ostream* os)
@@ -183,20 +195,18 @@ TEST_P(ObjectLikeCompilerTest, StatesWhatTheCompilersObjectStates)
 {
     SKIP_ON_WINDOWS("runs Linux compilers and llvm's readers");
     const TCompilerCase& c = GetParam();
-    const std::string missing = MissingTool({c.Command[0], "llvm-readobj-14", "ar"});
+    const std::string missing = MissingTool({c.Compiler, "llvm-readobj-14", "ar"});
     if (!missing.empty())
         GTEST_SKIP() << "needs " << missing << " (script/bootstrap installs it)";
     TScratchDir dir;
     const std::string source = dir.Write("probe.c", "extern const char probe[];\nconst char probe[] = \"x\";\n");
     const std::string compiled = dir.File("compiled.o");
-    std::vector<std::string> command;
-    for (std::string word : c.Command) {
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{"SOURCE", source}, {"OBJECT", compiled}})
-            if (const size_t at = word.find(from); at != std::string::npos)
-                word.replace(at, from.size(), to);
-        command.push_back(word);
-    }
-    if (RunOk(command[0], {command.begin() + 1, command.end()}).ExitCode != 0)
+    std::vector<std::string> args = c.Flags;
+    if (c.Compiler.starts_with("clang-cl"))
+        args.insert(args.end(), {"/c", source, "/Fo" + compiled});
+    else
+        args.insert(args.end(), {"-c", source, "-o", compiled});
+    if (RunOk(c.Compiler, args).ExitCode != 0)
         return;
     // And as a static library holding it, as the CMake probe gives it.
     const std::string library = dir.File("libprobe.a");
@@ -229,13 +239,15 @@ TEST(ObjectLike, SoftFloatRiscVLinksWithLldAndRuns)
         GTEST_SKIP() << "needs " << missing << " (script/bootstrap installs it)";
     TScratchDir dir;
     const std::string input = dir.Write("in.bin", "data");
-    const std::string source = dir.Write("start.c", StartSource("    register long a0 __asm__(\"a0\") = code;\n"
-                                                                "    register long a7 __asm__(\"a7\") = 93;\n"
-                                                                "    __asm__ volatile(\"ecall\" : : \"r\"(a0), \"r\"(a7));\n"));
+    const std::string exit = "    register long a0 __asm__(\"a0\") = code;\n"
+                             "    register long a7 __asm__(\"a7\") = 93;\n"
+                             "    __asm__ volatile(\"ecall\" : : \"r\"(a0), \"r\"(a7));\n";
+    const std::string source = dir.Write("start.c", StartSource(exit));
     const std::string start = dir.File("start.o");
     RunOk("riscv64-linux-gnu-gcc",
           {"-O2", "-march=rv64imac", "-mabi=lp64", "-ffreestanding", "-c", source, "-o", start});
-    RunOk(TESSALOOM_CLI_PATH, {"--object", "elf64-littleriscv", "--const", "-n", "blob", "-o", dir.File("table.o"), input});
+    RunOk(TESSALOOM_CLI_PATH,
+          {"--object", "elf64-littleriscv", "--const", "-n", "blob", "-o", dir.File("table.o"), input});
     RunOk(TESSALOOM_CLI_PATH, {"--object-like", start, "--const", "-n", "blob", "-o", dir.File("like.o"), input});
 
     const TProcessResult refused = RunProcess("ld.lld-14", {"-o", dir.File("refused"), start, dir.File("table.o")});

@@ -91,9 +91,10 @@ std::vector<TObjectTarget> Variants()
 
 std::string Describe(const TObjectTarget& t)
 {
+    const std::string features = t.CoffFeatures ? std::to_string(*t.CoffFeatures) : "none";
     return std::string(t.Name) + " machine " + std::to_string(t.Machine) + (t.Is64Bit ? " 64" : " 32") +
            " flags " + std::to_string(t.ElfFlags) + " osabi " + std::to_string(t.ElfOsAbi) + "/" +
-           std::to_string(t.ElfAbiVersion) + " feat " + (t.CoffFeatures ? std::to_string(*t.CoffFeatures) : "none") + " macho " +
+           std::to_string(t.ElfAbiVersion) + " feat " + features + " macho " +
            std::to_string(t.MachOSubtype) + "/" + std::to_string(t.MachOVersionCommand) + "/" +
            std::to_string(t.MachOPlatform) + "/" + std::to_string(t.MachOMinimumOs) + "/" +
            std::to_string(t.MachOSdk);
@@ -120,7 +121,8 @@ std::vector<std::pair<const char*, std::string>> Archives(const std::string& obj
 {
     const std::string symbols(8, '\0'); // an empty table of symbols
     return {
-        {"GNU ar", "!<arch>\n" + Member("/", symbols) + Member("//", "a-long-name-probe.c.o/\n") + Member("/0", object)},
+        {"GNU ar",
+         "!<arch>\n" + Member("/", symbols) + Member("//", "a-long-name-probe.c.o/\n") + Member("/0", object)},
         {"GNU ar, short name", "!<arch>\n" + Member("/", symbols) + Member("probe.o/", object)},
         {"BSD", "!<arch>\n" + BsdMember("__.SYMDEF SORTED", symbols) + BsdMember("probe.c.o", object)},
         {"MSVC lib", "!<arch>\n" + Member("/", symbols) + Member("/", symbols) + Member("//", "probe.obj\0") +
@@ -175,7 +177,8 @@ TEST(ObjectLike, RefusesAnythingElseSayingWhatItIs)
         {"big-endian ELF", Patched(elf, 5, "\x02"), "it is a big-endian ELF object" + bigEndian},
         {"ELF of no class", Patched(elf, 4, "\x03"), "it is an ELF file of an unknown class or byte order"},
         {"ELF program", Patched(elf, 16, "\x02"), "it is a program, not a relocatable object (.o)"},
-        {"ELF shared library", Patched(elf, 16, "\x03"), "it is a shared library or program, not a relocatable object (.o)"},
+        {"ELF shared library", Patched(elf, 16, "\x03"),
+         "it is a shared library or program, not a relocatable object (.o)"},
         {"ELF for PowerPC", Patched(elf, 18, "\x15"),
          "it is an ELF object for machine 21, which tessaloom-cli does not write (it writes x86-64, i386, AArch64, "
          "ARM and RISC-V)"},
