@@ -3,9 +3,11 @@
 // the runtime has no counterpart.
 //
 // Paths are UTF-8 and go to the system through its wide ("W") calls, so any
-// name Windows can hold can be given. Bytes that are not UTF-8 are taken in
-// the ANSI code page instead, which is what a program of the system's own
-// code page would have passed.
+// name Windows can hold can be given: a name with a surrogate out of its
+// pair travels as WTF-8 (Wtf8.h). Bytes that are neither are taken in the
+// ANSI code page instead, which is what a program of the system's own code
+// page would have passed. A path too long for the plain form goes in its
+// \\?\ form (LongPath.h).
 //
 // What Windows does not have is left out plainly: a write to a pipe is not
 // waited on (it blocks until the reader takes it), there are no
@@ -14,6 +16,8 @@
 // file instead of writing through it).
 #include "platform/Platform.h"
 #include "platform/InterruptRegistry.h"
+#include "platform/LongPath.h"
+#include "platform/Wtf8.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -55,27 +59,37 @@ std::wstring Wide(const std::string& text)
 {
     if (text.empty())
         return {};
+    std::u16string utf16;
+    if (Utf16FromWtf8(text, utf16))
+        return std::wstring(utf16.begin(), utf16.end());
     const int length = static_cast<int>(text.size());
-    UINT codePage = CP_UTF8;
-    int count = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-    if (count <= 0) {
-        codePage = CP_ACP;
-        count = ::MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
-    }
-    std::wstring wide(static_cast<size_t>(count), L'\0');
-    ::MultiByteToWideChar(codePage, 0, text.data(), length, wide.data(), count);
+    const int count = ::MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(count > 0 ? count : 0), L'\0');
+    if (count > 0)
+        ::MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), count);
     return wide;
 }
 
 std::string Narrow(const wchar_t* text, size_t length)
 {
-    if (length == 0)
-        return {};
-    const int count = ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<size_t>(count > 0 ? count : 0), '\0');
-    if (count > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), narrow.data(), count, nullptr, nullptr);
-    return narrow;
+    return Wtf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
+}
+
+// `path` as the system's wide calls take it: in its \\?\ form when it is
+// too long for the plain one, counted from the current folder when it is
+// relative. Messages keep naming the path as it was given.
+std::wstring SystemPath(const std::string& path)
+{
+    std::wstring wide = Wide(path);
+    size_t full = wide.size();
+    if (!IsAbsoluteWindowsPath(path) && full < ShortPathLimit)
+        full += ::GetCurrentDirectoryW(0, nullptr);
+    if (full < ShortPathLimit)
+        return wide;
+    const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+    std::wstring current(size, L'\0');
+    current.resize(::GetCurrentDirectoryW(size, current.data()));
+    return Wide(LongPathForm(path, Narrow(current.data(), current.size())));
 }
 
 HANDLE HandleOf(int fd)
@@ -138,7 +152,7 @@ bool InfoOfWin32Handle(HANDLE handle, TFileInfo& info)
 HANDLE OpenToLookAt(const std::string& path)
 {
     const HANDLE handle =
-        ::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        ::CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         SetWin32Error();
@@ -163,7 +177,7 @@ BOOL WINAPI OnConsoleControl(DWORD event)
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-        ForEachRegisteredFile([](const char* path) { ::DeleteFileW(Wide(path).c_str()); });
+        ForEachRegisteredFile([](const char* path) { ::DeleteFileW(SystemPath(path).c_str()); });
         ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
         return TRUE;
     default: return FALSE;
@@ -255,7 +269,7 @@ void UseBinaryStandardStreams()
 
 int OpenForReading(const std::string& path, bool /*nonBlocking*/)
 {
-    const int fd = ::_wopen(Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    const int fd = ::_wopen(SystemPath(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
     if (fd < 0) {
         // A folder cannot be opened as a file here at all; say so as POSIX
         // systems do rather than "Permission denied".
@@ -269,7 +283,7 @@ int OpenForReading(const std::string& path, bool /*nonBlocking*/)
 
 int OpenForWriting(const std::string& path, bool /*nonBlocking*/)
 {
-    const int fd = ::_wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+    const int fd = ::_wopen(SystemPath(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
                             _S_IREAD | _S_IWRITE);
     if (fd < 0)
         SetErrno();
@@ -283,7 +297,7 @@ int CreateExclusive(const std::string& path, unsigned mode)
     // before its last handle is closed.
     SECURITY_ATTRIBUTES notInherited{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
     const DWORD attributes = (mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
-    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+    const HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                         &notInherited, CREATE_NEW, attributes, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         SetWin32Error();
@@ -293,7 +307,7 @@ int CreateExclusive(const std::string& path, unsigned mode)
     if (fd < 0) {
         SetErrno();
         ::CloseHandle(handle);
-        ::DeleteFileW(Wide(path).c_str());
+        ::DeleteFileW(SystemPath(path).c_str());
     }
     return fd;
 }
@@ -339,6 +353,24 @@ int64_t ReadAt(int fd, void* buffer, size_t count, int64_t offset)
         return 0;
     SetWin32Error();
     return -1;
+}
+
+int SecondReader(int fd)
+{
+    // A handle of its own for the same file: Windows serialises the
+    // synchronous reads on one file object, whatever offsets they name.
+    const HANDLE handle = ::ReOpenFile(HandleOf(fd), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    if (handle == INVALID_HANDLE_VALUE) {
+        SetWin32Error();
+        return -1;
+    }
+    const int second = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (second < 0) {
+        SetErrno();
+        ::CloseHandle(handle);
+    }
+    return second;
 }
 
 int64_t Write(int fd, const void* data, size_t count)
@@ -464,11 +496,14 @@ std::string CanonicalPath(const std::string& path)
     if (length == 0 || length >= buffer.size())
         return {};
     std::wstring full(buffer.data(), length);
-    // The system's form starts with \\?\ (or \\?\UNC\ for a share).
-    if (full.rfind(L"\\\\?\\UNC\\", 0) == 0)
-        full = L"\\\\" + full.substr(8);
-    else if (full.rfind(L"\\\\?\\", 0) == 0)
-        full = full.substr(4);
+    // The system's form starts with \\?\ (or \\?\UNC\ for a share). The
+    // plain form reads better, but only a short path can take it.
+    if (full.size() < 4 + ShortPathLimit) {
+        if (full.rfind(L"\\\\?\\UNC\\", 0) == 0)
+            full = L"\\\\" + full.substr(8);
+        else if (full.rfind(L"\\\\?\\", 0) == 0)
+            full = full.substr(4);
+    }
     return Narrow(full.data(), full.size());
 }
 
@@ -493,8 +528,8 @@ bool ReplaceFile(const std::string& from, const std::string& to)
     // deletion (a virus scanner, an indexer, another save replacing it at
     // the same moment), the rename is refused for a while: try again for
     // about a second before giving up.
-    const std::wstring source = Wide(from);
-    const std::wstring target = Wide(to);
+    const std::wstring source = SystemPath(from);
+    const std::wstring target = SystemPath(to);
     for (int attempt = 0;; ++attempt) {
         if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return true;
@@ -510,7 +545,7 @@ bool ReplaceFile(const std::string& from, const std::string& to)
 
 bool RemoveFile(const std::string& path)
 {
-    if (::DeleteFileW(Wide(path).c_str()))
+    if (::DeleteFileW(SystemPath(path).c_str()))
         return true;
     SetWin32Error();
     return false;
@@ -519,6 +554,11 @@ bool RemoveFile(const std::string& path)
 bool IsPathSeparator(char c) noexcept
 {
     return c == '/' || c == '\\';
+}
+
+char PathSeparator() noexcept
+{
+    return '\\'; // the only one a path in its \\?\ form knows
 }
 
 // --- Signals ------------------------------------------------------------------
