@@ -479,23 +479,51 @@ std::string ReadLink(const std::string& /*path*/)
     return {};
 }
 
+namespace {
+
+// What `fill` (a call that fills a buffer of the given size and returns the
+// length it wrote, or the size it needs, or 0 on failure) gives, in a
+// buffer as large as it takes; empty on failure.
+template <typename Fill>
+std::wstring Filled(const Fill& fill)
+{
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = fill(buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0)
+            return {};
+        if (length < buffer.size())
+            return std::wstring(buffer.data(), length);
+        if (length > 65536) // no path is that long
+            return {};
+        buffer.resize(length + 1);
+    }
+}
+
+} // namespace
+
 std::string CanonicalPath(const std::string& path)
 {
     const HANDLE handle = OpenToLookAt(path);
     if (handle == INVALID_HANDLE_VALUE)
         return {};
-    std::vector<wchar_t> buffer(MAX_PATH);
-    DWORD length = ::GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
-    if (length >= buffer.size()) {
-        buffer.resize(length + 1);
-        length = ::GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
-    }
-    if (length == 0 || length >= buffer.size())
-        SetWin32Error();
+    std::wstring full = Filled([handle](wchar_t* buffer, DWORD size) {
+        return ::GetFinalPathNameByHandleW(handle, buffer, size, 0);
+    });
     ::CloseHandle(handle);
-    if (length == 0 || length >= buffer.size())
+    // Some file systems cannot name a file from its handle (and wine cannot
+    // past MAX_PATH): its full path then stands in, with the links on its
+    // way unresolved.
+    if (full.empty()) {
+        const std::wstring system = SystemPath(path);
+        full = Filled([&system](wchar_t* buffer, DWORD size) {
+            return ::GetFullPathNameW(system.c_str(), size, buffer, nullptr);
+        });
+    }
+    if (full.empty()) {
+        SetWin32Error();
         return {};
-    std::wstring full(buffer.data(), length);
+    }
     // The system's form starts with \\?\ (or \\?\UNC\ for a share). The
     // plain form reads better, but only a short path can take it.
     if (full.size() < 4 + ShortPathLimit) {
