@@ -104,7 +104,9 @@ bool SetOffset(int fd, int64_t offset);
 // is at its end, or in error). False when the time ran out. Where the
 // system cannot tell, returns true at once.
 bool WaitReadable(int fd, int milliseconds);
-// The same for writing.
+// The same for writing. A pipe on Windows cannot tell either: there it
+// returns true after a few milliseconds, for the write to be tried again,
+// and false once `milliseconds` have passed since a write last went through.
 bool WaitWritable(int fd, int milliseconds);
 
 void Sleep(int milliseconds);

@@ -9,9 +9,9 @@
 // page would have passed. A path too long for the plain form goes in its
 // \\?\ form (LongPath.h).
 //
-// What Windows does not have is left out plainly: a write to a pipe is not
-// waited on (it blocks until the reader takes it), there are no
-// POSIX owners or modes to copy, no broken-pipe signal, and symbolic links
+// What Windows does not have is left out plainly: no event tells when a
+// pipe has room for a write (it is tried again every few milliseconds),
+// there are no POSIX owners or modes to copy, no broken-pipe signal, and symbolic links
 // are looked at as the files they name (so a save replaces a link with a
 // file instead of writing through it).
 #include "platform/Platform.h"
@@ -281,12 +281,20 @@ int OpenForReading(const std::string& path, bool /*nonBlocking*/)
     return fd;
 }
 
-int OpenForWriting(const std::string& path, bool /*nonBlocking*/)
+int OpenForWriting(const std::string& path, bool nonBlocking)
 {
     const int fd = ::_wopen(SystemPath(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
                             _S_IREAD | _S_IWRITE);
-    if (fd < 0)
+    if (fd < 0) {
         SetErrno();
+        return fd;
+    }
+    // A named pipe whose reader takes nothing would hold a write for good:
+    // its writes return at once instead, with what fitted (see Write).
+    const HANDLE handle = HandleOf(fd);
+    DWORD noWait = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+    if (nonBlocking && ::GetFileType(handle) == FILE_TYPE_PIPE)
+        ::SetNamedPipeHandleState(handle, &noWait, nullptr, nullptr);
     return fd;
 }
 
@@ -373,8 +381,44 @@ int SecondReader(int fd)
     return second;
 }
 
+namespace {
+
+// When a write to a pipe last went through on this thread (GetTickCount64).
+thread_local ULONGLONG pipeWrittenAt = 0;
+
+// Writes to a pipe: what fitted, WouldBlock when nothing did (a pipe made
+// not to wait, see OpenForWriting), or -1. Windows writes what fits of a
+// write too large for the room left; wine writes all or nothing, so a
+// smaller part is tried before giving up.
+int64_t WriteToPipe(HANDLE pipe, const void* data, size_t count)
+{
+    for (DWORD part = static_cast<DWORD>(std::min(count, MaxTransfer));; part /= 2) {
+        DWORD written = 0;
+        if (!::WriteFile(pipe, data, part, &written, nullptr)) {
+            const DWORD reason = ::GetLastError();
+            if (reason == ERROR_NO_DATA || reason == ERROR_BROKEN_PIPE) {
+                errno = EPIPE; // the reader has gone
+                SetErrno();
+            } else {
+                SetWin32Error();
+            }
+            return -1;
+        }
+        if (written > 0) {
+            pipeWrittenAt = ::GetTickCount64();
+            return written;
+        }
+        if (part <= 1)
+            return WouldBlock;
+    }
+}
+
+} // namespace
+
 int64_t Write(int fd, const void* data, size_t count)
 {
+    if (count > 0 && ::GetFileType(HandleOf(fd)) == FILE_TYPE_PIPE)
+        return WriteToPipe(HandleOf(fd), data, count);
     const int n = ::_write(fd, data, static_cast<unsigned>(std::min(count, MaxTransfer)));
     if (n < 0 || (n == 0 && count > 0)) {
         const DWORD reason = ::GetLastError();
@@ -429,9 +473,21 @@ bool WaitReadable(int fd, int milliseconds)
     }
 }
 
-bool WaitWritable(int /*fd*/, int /*milliseconds*/)
+bool WaitWritable(int fd, int milliseconds)
 {
-    return true;
+    // Nothing tells when a pipe's reader has made room: the write is tried
+    // again after a short look, and once a whole wait has passed with
+    // nothing written the time counts as run out, so the caller hears of
+    // it. Other kinds of handle are taken to be ready.
+    if (::GetFileType(HandleOf(fd)) != FILE_TYPE_PIPE)
+        return true;
+    constexpr DWORD LookEvery = 5;
+    ::Sleep(LookEvery);
+    const ULONGLONG now = ::GetTickCount64();
+    if (now - pipeWrittenAt < static_cast<ULONGLONG>(milliseconds > 0 ? milliseconds : 0))
+        return true;
+    pipeWrittenAt = now;
+    return false;
 }
 
 void Sleep(int milliseconds)
