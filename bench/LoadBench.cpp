@@ -133,12 +133,16 @@ TUsage Usage()
 }
 #endif
 
-// Times `read` in this process.
-TCost TimeInProcess(const std::function<void()>& read)
+// What a way of reading gives: the memory it read into, held until the
+// clock has stopped, as a program holds what it loaded.
+using TLoaded = std::shared_ptr<void>;
+
+// Times `read` in this process; the memory is given back afterwards.
+TCost TimeInProcess(const std::function<TLoaded()>& read)
 {
     const TUsage before = Usage();
     const auto start = Clock::now();
-    read();
+    TLoaded loaded = read();
     const double seconds = Seconds(start);
     const TUsage after = Usage();
     return {seconds, after.faults - before.faults, after.cpu - before.cpu};
@@ -153,19 +157,21 @@ int Open(const std::string& path)
     return fd;
 }
 
-void CatsLoop(const std::string& path)
+TLoaded CatsLoop(const std::string& path)
 {
     const int fd = Open(path);
-    std::vector<uint8_t> buffer(128 * 1024);
-    while (Platform::Read(fd, buffer.data(), buffer.size()) > 0) {
+    auto buffer = std::make_shared<std::vector<uint8_t>>(128 * 1024);
+    while (Platform::Read(fd, buffer->data(), buffer->size()) > 0) {
     }
     Platform::Close(fd);
+    return buffer;
 }
 
-void Load(const std::string& path)
+TLoaded Load(const std::string& path)
 {
-    TkelMemoryStream stream;
-    stream.LoadFromFile(path);
+    auto stream = std::make_shared<TkelMemoryStream>();
+    stream->LoadFromFile(path);
+    return stream;
 }
 
 int64_t SizeOf(int fd)
@@ -175,31 +181,34 @@ int64_t SizeOf(int fd)
     return info.Size;
 }
 
-void OneThread(const std::string& path)
+TLoaded OneThread(const std::string& path)
 {
     const int fd = Open(path);
     const int64_t size = SizeOf(fd);
-    TMemoryBlock block = TMemoryBlock::Allocate(static_cast<size_t>(size));
+    auto block = std::make_shared<TMemoryBlock>(TMemoryBlock::Allocate(static_cast<size_t>(size)));
     for (int64_t done = 0; done < size;) {
-        const int64_t n = Platform::Read(fd, block.Data() + done, static_cast<size_t>(std::min(size - done, ReadChunk)));
+        const int64_t n =
+            Platform::Read(fd, block->Data() + done, static_cast<size_t>(std::min(size - done, ReadChunk)));
         if (n <= 0)
             break;
         done += n;
     }
     Platform::Close(fd);
+    return block;
 }
 
 #ifdef _WIN32
-void OneHandle(const std::string& path)
+TLoaded OneHandle(const std::string& path)
 {
     const int fd = Open(path);
     const int64_t size = SizeOf(fd);
-    TMemoryBlock block = TMemoryBlock::Allocate(static_cast<size_t>(size));
+    auto block = std::make_shared<TMemoryBlock>(TMemoryBlock::Allocate(static_cast<size_t>(size)));
     const TReadAt read = [fd](uint8_t* to, size_t count, int64_t offset) {
         return Platform::ReadAt(fd, to, count, offset);
     };
-    ReadInParallel(read, read, block.Data(), size, nullptr);
+    ReadInParallel(read, read, block->Data(), size, nullptr);
     Platform::Close(fd);
+    return block;
 }
 #endif
 
@@ -209,9 +218,9 @@ struct TWay {
     std::vector<TCost> Costs{};
 };
 
-std::function<TCost(const std::string&)> InProcess(void (*read)(const std::string&))
+std::function<TCost(const std::string&)> InProcess(TLoaded (*read)(const std::string&))
 {
-    return [read](const std::string& path) { return TimeInProcess([&] { read(path); }); };
+    return [read](const std::string& path) { return TimeInProcess([&] { return read(path); }); };
 }
 
 int Run(int argc, char** argv)

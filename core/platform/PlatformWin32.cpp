@@ -338,9 +338,25 @@ namespace {
 constexpr size_t MaxTransfer = size_t{1} << 30;
 } // namespace
 
+// Touches every page of `buffer` before a read fills it. wine reads into
+// memory the program has not touched yet far more slowly than into memory
+// it has, and one reading thread at a time (512 MiB in 8 MiB reads: 0.53 to
+// 0.67 s with one thread, 0.73 to 1.8 s with two; touched first by each
+// reader, 0.35 to 0.39 s and 0.21 to 0.30 s). On Windows it only moves the
+// page faults out of the read.
+void Touch(void* buffer, size_t count)
+{
+    constexpr size_t Page = 4096;
+    auto* bytes = static_cast<volatile uint8_t*>(buffer);
+    for (size_t at = 0; at < count; at += Page)
+        bytes[at] = 0;
+}
+
 int64_t Read(int fd, void* buffer, size_t count)
 {
-    const int n = ::_read(fd, buffer, static_cast<unsigned>(std::min(count, MaxTransfer)));
+    count = std::min(count, MaxTransfer);
+    Touch(buffer, count);
+    const int n = ::_read(fd, buffer, static_cast<unsigned>(count));
     if (n < 0)
         SetErrno();
     return n;
@@ -351,11 +367,13 @@ int64_t ReadAt(int fd, void* buffer, size_t count, int64_t offset)
     // Several threads may read one file at their own offsets this way; the
     // handle's offset is left wherever the last of them ended, so callers
     // set it afterwards where they need it.
+    count = std::min(count, MaxTransfer);
+    Touch(buffer, count);
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset));
     at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
     DWORD got = 0;
-    if (::ReadFile(HandleOf(fd), buffer, static_cast<DWORD>(std::min(count, MaxTransfer)), &got, &at))
+    if (::ReadFile(HandleOf(fd), buffer, static_cast<DWORD>(count), &got, &at))
         return got;
     if (::GetLastError() == ERROR_HANDLE_EOF)
         return 0;
