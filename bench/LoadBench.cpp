@@ -282,24 +282,40 @@ int Run(int argc, char** argv)
         std::printf("; %ld s idle before each round", pause);
     std::printf("\n%-26s %10s %17s %7s %12s %10s %17s\n", "", "median (s)", "min-max (s)", "MiB/s", "page faults",
                 "cpu (s)", "/ reference");
-    double loadRatio = 0;
+    // The ratio of two ways, round by round.
+    const auto ratioOf = [](const TWay& a, const TWay& b) {
+        std::vector<double> ratio;
+        for (size_t k = 0; k < a.Costs.size(); ++k)
+            ratio.push_back(a.Costs[k].Seconds / b.Costs[k].Seconds);
+        return SpreadOf(ratio);
+    };
+    const TWay* load = nullptr;
+    const TWay* oneThread = nullptr;
     for (const TWay& way : ways) {
-        std::vector<double> seconds, faults, cpu, ratio;
-        for (size_t k = 0; k < way.Costs.size(); ++k) {
-            seconds.push_back(way.Costs[k].Seconds);
-            faults.push_back(way.Costs[k].Faults);
-            cpu.push_back(way.Costs[k].CpuSeconds);
-            ratio.push_back(way.Costs[k].Seconds / reference.Costs[k].Seconds);
+        std::vector<double> seconds, faults, cpu;
+        for (const TCost& cost : way.Costs) {
+            seconds.push_back(cost.Seconds);
+            faults.push_back(cost.Faults);
+            cpu.push_back(cost.CpuSeconds);
         }
-        const Spread s = SpreadOf(seconds), r = SpreadOf(ratio);
-        std::printf("%-26s %10.3f %8.3f-%-8.3f %7.0f %12.0f %10.3f %5.2f (%.2f-%.2f)\n", way.Name, s.median, s.min,
-                    s.max, sizeMib / s.median, SpreadOf(faults).median, SpreadOf(cpu).median, r.median, r.min,
-                    r.max);
+        const Spread s = SpreadOf(seconds), r = ratioOf(way, reference);
+        std::printf("%-26s %10.3f %8.3f-%-8.3f %7.0f", way.Name, s.median, s.min, s.max, sizeMib / s.median);
+        if (way.Costs.front().CpuSeconds > 0)
+            std::printf(" %12.0f %10.3f", SpreadOf(faults).median, SpreadOf(cpu).median);
+        else // not counted: a process of its own, or a system that does not tell
+            std::printf(" %12s %10s", "-", "-");
+        std::printf(" %5.2f (%.2f-%.2f)\n", r.median, r.min, r.max);
         if (std::string(way.Name) == "LoadFromFile")
-            loadRatio = r.median;
+            load = &way;
+        if (std::string(way.Name) == "one thread")
+            oneThread = &way;
     }
+    const Spread byThread = ratioOf(*load, *oneThread);
+    std::printf("\nLoadFromFile / one thread, round by round: median %.2f (%.2f-%.2f)\n", byThread.median,
+                byThread.min, byThread.max);
+    const double loadRatio = ratioOf(*load, reference).median;
     const bool pass = loadRatio <= RatioTarget;
-    std::printf("\nLoadFromFile / %s, round by round: median %.2f; target <= %.1f  %s\n", reference.Name, loadRatio,
+    std::printf("LoadFromFile / %s, round by round: median %.2f; target <= %.1f  %s\n", reference.Name, loadRatio,
                 RatioTarget, pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;
 }

@@ -340,10 +340,10 @@ constexpr size_t MaxTransfer = size_t{1} << 30;
 
 // Touches every page of `buffer` before a read fills it. wine reads into
 // memory the program has not touched yet far more slowly than into memory
-// it has, and one reading thread at a time (512 MiB in 8 MiB reads: 0.53 to
-// 0.67 s with one thread, 0.73 to 1.8 s with two; touched first by each
-// reader, 0.35 to 0.39 s and 0.21 to 0.30 s). On Windows it only moves the
-// page faults out of the read.
+// it has, and two reading threads gain little or lose (512 MiB in 8 MiB
+// reads: 0.53 to 0.67 s with one thread, 0.73 to 1.8 s with two; touched
+// first by each reader, 0.35 to 0.39 s and 0.21 to 0.30 s). On Windows it
+// only moves the page faults out of the read.
 void Touch(void* buffer, size_t count)
 {
     constexpr size_t Page = 4096;
