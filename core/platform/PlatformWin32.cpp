@@ -97,6 +97,18 @@ HANDLE HandleOf(int fd)
     return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
 }
 
+// A C runtime descriptor that owns `handle` from now on; -1, with the
+// handle closed, when the runtime has none to give.
+int DescriptorOf(HANDLE handle, int flags)
+{
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+    if (fd < 0) {
+        SetErrno();
+        ::CloseHandle(handle);
+    }
+    return fd;
+}
+
 // --- Files --------------------------------------------------------------------
 
 // The permission bits Windows shows: everyone may read, and write unless
@@ -311,12 +323,9 @@ int CreateExclusive(const std::string& path, unsigned mode)
         SetWin32Error();
         return -1;
     }
-    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-    if (fd < 0) {
-        SetErrno();
-        ::CloseHandle(handle);
+    const int fd = DescriptorOf(handle, _O_WRONLY | _O_BINARY);
+    if (fd < 0)
         ::DeleteFileW(SystemPath(path).c_str());
-    }
     return fd;
 }
 
@@ -391,12 +400,7 @@ int SecondReader(int fd)
         SetWin32Error();
         return -1;
     }
-    const int second = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-    if (second < 0) {
-        SetErrno();
-        ::CloseHandle(handle);
-    }
-    return second;
+    return DescriptorOf(handle, _O_RDONLY | _O_BINARY);
 }
 
 namespace {
