@@ -24,9 +24,11 @@ void AttachParentConsole()
     const bool error = LeadsSomewhere(STD_ERROR_HANDLE);
     if ((output && error) || !::AttachConsole(ATTACH_PARENT_PROCESS))
         return;
-    // The C runtime's streams were set up before there was a console.
-    if (!output && std::freopen("CONOUT$", "w", stdout) == nullptr)
+    // The C runtime's streams were set up before there was a console. In
+    // binary mode, as main made them: text mode would add a CR before
+    // every LF.
+    if (!output && std::freopen("CONOUT$", "wb", stdout) == nullptr)
         return;
     if (!error)
-        std::freopen("CONOUT$", "w", stderr);
+        std::freopen("CONOUT$", "wb", stderr);
 }

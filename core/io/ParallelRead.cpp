@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/Platform.h"
@@ -10,7 +11,9 @@
 // Filling memory the process has not touched yet costs a page fault per
 // page, and on a virtual machine that has handed idle memory back to its
 // host each fault is slow; two threads take those faults on two cores,
-// which nearly halves the time of a large load.
+// which nearly halves the time of a large load. On Windows the second
+// thread reads through a handle of its own (Platform::SecondReader): the
+// system takes synchronous reads on one handle in turn.
 //
 // The two threads share their state under one mutex, and every change the
 // calling thread may wait for is made under it and announced on a condition
@@ -87,8 +90,8 @@ void ReadChunks(TShared& shared, const TReadAt& readAt, uint8_t* buffer, int64_t
 
 } // namespace
 
-TParallelRead ReadInParallel(const TReadAt& readAt, uint8_t* buffer, int64_t size, TProgress* progress,
-                             int64_t chunk)
+TParallelRead ReadInParallel(const TReadAt& readAt, const TReadAt& helperReadAt, uint8_t* buffer, int64_t size,
+                             TProgress* progress, TParallelSteps steps)
 {
     TShared shared(size);
     int64_t reported = 0;
@@ -109,14 +112,22 @@ TParallelRead ReadInParallel(const TReadAt& readAt, uint8_t* buffer, int64_t siz
         }
     };
     {
-        std::jthread helper([&] {
-            ReadChunks(shared, readAt, buffer, size, chunk, [] {});
-            {
-                std::lock_guard held(shared.lock);
-                shared.helperFinished = true;
-            }
-            shared.changed.notify_all();
-        });
+        std::jthread helper;
+        try {
+            helper = std::jthread([&] {
+                ReadChunks(shared, helperReadAt, buffer, size, steps.Chunk, [] {});
+                {
+                    std::lock_guard held(shared.lock);
+                    shared.helperFinished = true;
+                }
+                shared.changed.notify_all();
+            });
+        } catch (const std::system_error& e) {
+            // Out of threads or of memory for one: the load fails and says so.
+            shared.result.Failed = true;
+            shared.result.Error = "no second thread could be started to read it: " + e.code().message();
+            return shared.result;
+        }
         // However the calling thread leaves (a stop request throws), the
         // helper is told to stop, and is joined before what it uses goes
         // away.
@@ -129,12 +140,12 @@ TParallelRead ReadInParallel(const TReadAt& readAt, uint8_t* buffer, int64_t siz
             }
         } stopOnExit{shared};
 
-        ReadChunks(shared, readAt, buffer, size, chunk, [&] { report(false); });
+        ReadChunks(shared, readAt, buffer, size, steps.Chunk, [&] { report(false); });
         // Tell the helper's chunks as they come in, until it is done.
         std::unique_lock held(shared.lock);
         while (!shared.helperFinished) {
             const int64_t seen = shared.done;
-            const bool moved = shared.changed.wait_for(held, std::chrono::milliseconds(WaitStep), [&] {
+            const bool moved = shared.changed.wait_for(held, std::chrono::milliseconds(steps.Wait), [&] {
                 return shared.done != seen || shared.helperFinished;
             });
             held.unlock();
@@ -151,7 +162,17 @@ TParallelRead ReadInParallel(const TReadAt& readAt, uint8_t* buffer, int64_t siz
 
 TParallelRead ReadFileInParallel(int fd, uint8_t* buffer, int64_t size, TProgress* progress)
 {
-    return ReadInParallel(
-        [fd](uint8_t* to, size_t count, int64_t offset) { return Platform::ReadAt(fd, to, count, offset); }, buffer,
-        size, progress);
+    const auto readerOf = [](int from) {
+        return [from](uint8_t* to, size_t count, int64_t offset) { return Platform::ReadAt(from, to, count, offset); };
+    };
+    const int second = Platform::SecondReader(fd);
+    struct Closer {
+        int fd;
+        ~Closer()
+        {
+            if (fd >= 0)
+                Platform::Close(fd);
+        }
+    } closer{second};
+    return ReadInParallel(readerOf(fd), readerOf(second >= 0 ? second : fd), buffer, size, progress);
 }

@@ -84,6 +84,14 @@ int64_t Read(int fd, void* buffer, size_t count);
 // Returns the number read, 0 at the end, or -1 on failure.
 int64_t ReadAt(int fd, void* buffer, size_t count, int64_t offset);
 
+// A descriptor of its own through which a second thread reads the regular
+// file `fd` with ReadAt while `fd` is read too, or -1 where `fd` serves
+// both. POSIX systems read one descriptor at several offsets at once; Windows
+// takes the reads on one handle in turn, so there the file is opened once
+// more (the same file, whatever its name has become), and -1 means it could
+// not be. The caller closes it.
+int SecondReader(int fd);
+
 // Writes up to `count` bytes. Returns the number written (at least 1), -1
 // on failure, or WouldBlock.
 int64_t Write(int fd, const void* data, size_t count);
@@ -96,7 +104,9 @@ bool SetOffset(int fd, int64_t offset);
 // is at its end, or in error). False when the time ran out. Where the
 // system cannot tell, returns true at once.
 bool WaitReadable(int fd, int milliseconds);
-// The same for writing.
+// The same for writing. A pipe on Windows cannot tell either: there it
+// returns true after a few milliseconds, for the write to be tried again,
+// and false once `milliseconds` have passed since a write last went through.
 bool WaitWritable(int fd, int milliseconds);
 
 void Sleep(int milliseconds);
@@ -132,6 +142,8 @@ bool SameFile(const TFileInfo& a, const TFileInfo& b);
 std::string ReadLink(const std::string& path);
 
 // The absolute, symlink-free form of an existing `path`; empty on failure.
+// On Windows a path too long for the plain form keeps its \\?\ form, in
+// which only PathSeparator() separates.
 std::string CanonicalPath(const std::string& path);
 
 // Whether the process may change owners and any file's mode (root).
@@ -154,6 +166,9 @@ bool RemoveFile(const std::string& path);
 // Windows.
 bool IsPathSeparator(char c) noexcept;
 
+// The separator that joins a folder and a name: '\\' on Windows.
+char PathSeparator() noexcept;
+
 // --- Signals ------------------------------------------------------------------
 
 // A reader that goes away shows up as a failed write, not as a signal that
@@ -163,8 +178,9 @@ void BlockBrokenPipeInThisThread();
 
 // While registered, `path` is removed if the process is stopped by an
 // interrupt (Ctrl-C, SIGINT, SIGTERM, SIGHUP), once InstallInterruptCleanup
-// has been called. The string must stay alive until it is unregistered.
-// Returns false when the registry is full.
+// has been called. The string must stay alive until it is unregistered:
+// KeepOnInterrupt returns once no interrupt's clean-up can still be reading
+// it. Returns false when the registry is full.
 bool RemoveOnInterrupt(const char* path);
 void KeepOnInterrupt(const char* path);
 void InstallInterruptCleanup();

@@ -142,6 +142,11 @@ int64_t ReadAt(int fd, void* buffer, size_t count, int64_t offset)
     }
 }
 
+int SecondReader(int /*fd*/)
+{
+    return -1; // pread at two offsets runs at once on one descriptor
+}
+
 int64_t Write(int fd, const void* data, size_t count)
 {
     for (;;) {
@@ -330,6 +335,11 @@ bool RemoveFile(const std::string& path)
 bool IsPathSeparator(char c) noexcept
 {
     return c == '/';
+}
+
+char PathSeparator() noexcept
+{
+    return '/';
 }
 
 // --- Signals --------------------------------------------------------------------

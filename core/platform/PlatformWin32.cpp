@@ -3,17 +3,21 @@
 // the runtime has no counterpart.
 //
 // Paths are UTF-8 and go to the system through its wide ("W") calls, so any
-// name Windows can hold can be given. Bytes that are not UTF-8 are taken in
-// the ANSI code page instead, which is what a program of the system's own
-// code page would have passed.
+// name Windows can hold can be given: a name with a surrogate out of its
+// pair travels as WTF-8 (Wtf8.h). Bytes that are neither are taken in the
+// ANSI code page instead, which is what a program of the system's own code
+// page would have passed. A path too long for the plain form goes in its
+// \\?\ form (LongPath.h).
 //
-// What Windows does not have is left out plainly: a write to a pipe is not
-// waited on (it blocks until the reader takes it), there are no
-// POSIX owners or modes to copy, no broken-pipe signal, and symbolic links
+// What Windows does not have is left out plainly: no event tells when a
+// pipe has room for a write (it is tried again every few milliseconds),
+// there are no POSIX owners or modes to copy, no broken-pipe signal, and symbolic links
 // are looked at as the files they name (so a save replaces a link with a
 // file instead of writing through it).
 #include "platform/Platform.h"
 #include "platform/InterruptRegistry.h"
+#include "platform/LongPath.h"
+#include "platform/Wtf8.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -55,32 +59,54 @@ std::wstring Wide(const std::string& text)
 {
     if (text.empty())
         return {};
+    std::u16string utf16;
+    if (Utf16FromWtf8(text, utf16))
+        return std::wstring(utf16.begin(), utf16.end());
     const int length = static_cast<int>(text.size());
-    UINT codePage = CP_UTF8;
-    int count = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-    if (count <= 0) {
-        codePage = CP_ACP;
-        count = ::MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
-    }
-    std::wstring wide(static_cast<size_t>(count), L'\0');
-    ::MultiByteToWideChar(codePage, 0, text.data(), length, wide.data(), count);
+    const int count = ::MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(count > 0 ? count : 0), L'\0');
+    if (count > 0)
+        ::MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), count);
     return wide;
 }
 
 std::string Narrow(const wchar_t* text, size_t length)
 {
-    if (length == 0)
-        return {};
-    const int count = ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<size_t>(count > 0 ? count : 0), '\0');
-    if (count > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), narrow.data(), count, nullptr, nullptr);
-    return narrow;
+    return Wtf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
+}
+
+// `path` as the system's wide calls take it: in its \\?\ form when it is
+// too long for the plain one, counted from the current folder when it is
+// relative. Messages keep naming the path as it was given.
+std::wstring SystemPath(const std::string& path)
+{
+    std::wstring wide = Wide(path);
+    size_t full = wide.size();
+    if (!IsAbsoluteWindowsPath(path) && full < ShortPathLimit)
+        full += ::GetCurrentDirectoryW(0, nullptr);
+    if (full < ShortPathLimit)
+        return wide;
+    const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+    std::wstring current(size, L'\0');
+    current.resize(::GetCurrentDirectoryW(size, current.data()));
+    return Wide(LongPathForm(path, Narrow(current.data(), current.size())));
 }
 
 HANDLE HandleOf(int fd)
 {
     return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+// A C runtime descriptor that owns `handle` from now on; -1, with the
+// handle closed, when the runtime has none to give.
+int DescriptorOf(HANDLE handle, int flags)
+{
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+    if (fd < 0) {
+        SetErrno();
+        ::CloseHandle(handle);
+    }
+    return fd;
 }
 
 // --- Files --------------------------------------------------------------------
@@ -138,7 +164,7 @@ bool InfoOfWin32Handle(HANDLE handle, TFileInfo& info)
 HANDLE OpenToLookAt(const std::string& path)
 {
     const HANDLE handle =
-        ::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        ::CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         SetWin32Error();
@@ -163,7 +189,7 @@ BOOL WINAPI OnConsoleControl(DWORD event)
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-        ForEachRegisteredFile([](const char* path) { ::DeleteFileW(Wide(path).c_str()); });
+        ForEachRegisteredFile([](const char* path) { ::DeleteFileW(SystemPath(path).c_str()); });
         ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
         return TRUE;
     default: return FALSE;
@@ -255,7 +281,7 @@ void UseBinaryStandardStreams()
 
 int OpenForReading(const std::string& path, bool /*nonBlocking*/)
 {
-    const int fd = ::_wopen(Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    const int fd = ::_wopen(SystemPath(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
     if (fd < 0) {
         // A folder cannot be opened as a file here at all; say so as POSIX
         // systems do rather than "Permission denied".
@@ -267,12 +293,20 @@ int OpenForReading(const std::string& path, bool /*nonBlocking*/)
     return fd;
 }
 
-int OpenForWriting(const std::string& path, bool /*nonBlocking*/)
+int OpenForWriting(const std::string& path, bool nonBlocking)
 {
-    const int fd = ::_wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+    const int fd = ::_wopen(SystemPath(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
                             _S_IREAD | _S_IWRITE);
-    if (fd < 0)
+    if (fd < 0) {
         SetErrno();
+        return fd;
+    }
+    // A named pipe whose reader takes nothing would hold a write for good:
+    // its writes return at once instead, with what fitted (see Write).
+    const HANDLE handle = HandleOf(fd);
+    DWORD noWait = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+    if (nonBlocking && ::GetFileType(handle) == FILE_TYPE_PIPE)
+        ::SetNamedPipeHandleState(handle, &noWait, nullptr, nullptr);
     return fd;
 }
 
@@ -283,18 +317,15 @@ int CreateExclusive(const std::string& path, unsigned mode)
     // before its last handle is closed.
     SECURITY_ATTRIBUTES notInherited{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
     const DWORD attributes = (mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
-    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+    const HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                         &notInherited, CREATE_NEW, attributes, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         SetWin32Error();
         return -1;
     }
-    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-    if (fd < 0) {
-        SetErrno();
-        ::CloseHandle(handle);
-        ::DeleteFileW(Wide(path).c_str());
-    }
+    const int fd = DescriptorOf(handle, _O_WRONLY | _O_BINARY);
+    if (fd < 0)
+        ::DeleteFileW(SystemPath(path).c_str());
     return fd;
 }
 
@@ -316,9 +347,25 @@ namespace {
 constexpr size_t MaxTransfer = size_t{1} << 30;
 } // namespace
 
+// Touches every page of `buffer` before a read fills it. wine reads into
+// memory the program has not touched yet far more slowly than into memory
+// it has, and two reading threads gain little or lose (512 MiB in 8 MiB
+// reads: 0.53 to 0.67 s with one thread, 0.73 to 1.8 s with two; touched
+// first by each reader, 0.35 to 0.39 s and 0.21 to 0.30 s). On Windows it
+// only moves the page faults out of the read.
+void Touch(void* buffer, size_t count)
+{
+    constexpr size_t Page = 4096;
+    auto* bytes = static_cast<volatile uint8_t*>(buffer);
+    for (size_t at = 0; at < count; at += Page)
+        bytes[at] = 0;
+}
+
 int64_t Read(int fd, void* buffer, size_t count)
 {
-    const int n = ::_read(fd, buffer, static_cast<unsigned>(std::min(count, MaxTransfer)));
+    count = std::min(count, MaxTransfer);
+    Touch(buffer, count);
+    const int n = ::_read(fd, buffer, static_cast<unsigned>(count));
     if (n < 0)
         SetErrno();
     return n;
@@ -329,11 +376,13 @@ int64_t ReadAt(int fd, void* buffer, size_t count, int64_t offset)
     // Several threads may read one file at their own offsets this way; the
     // handle's offset is left wherever the last of them ended, so callers
     // set it afterwards where they need it.
+    count = std::min(count, MaxTransfer);
+    Touch(buffer, count);
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset));
     at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
     DWORD got = 0;
-    if (::ReadFile(HandleOf(fd), buffer, static_cast<DWORD>(std::min(count, MaxTransfer)), &got, &at))
+    if (::ReadFile(HandleOf(fd), buffer, static_cast<DWORD>(count), &got, &at))
         return got;
     if (::GetLastError() == ERROR_HANDLE_EOF)
         return 0;
@@ -341,8 +390,57 @@ int64_t ReadAt(int fd, void* buffer, size_t count, int64_t offset)
     return -1;
 }
 
+int SecondReader(int fd)
+{
+    // A handle of its own for the same file: Windows serialises the
+    // synchronous reads on one file object, whatever offsets they name.
+    const HANDLE handle = ::ReOpenFile(HandleOf(fd), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    if (handle == INVALID_HANDLE_VALUE) {
+        SetWin32Error();
+        return -1;
+    }
+    return DescriptorOf(handle, _O_RDONLY | _O_BINARY);
+}
+
+namespace {
+
+// When a write to a pipe last went through on this thread (GetTickCount64).
+thread_local ULONGLONG pipeWrittenAt = 0;
+
+// Writes to a pipe: what fitted, WouldBlock when nothing did (a pipe made
+// not to wait, see OpenForWriting), or -1. Windows writes what fits of a
+// write too large for the room left; wine writes all or nothing, so a
+// smaller part is tried before giving up.
+int64_t WriteToPipe(HANDLE pipe, const void* data, size_t count)
+{
+    for (DWORD part = static_cast<DWORD>(std::min(count, MaxTransfer));; part /= 2) {
+        DWORD written = 0;
+        if (!::WriteFile(pipe, data, part, &written, nullptr)) {
+            const DWORD reason = ::GetLastError();
+            if (reason == ERROR_NO_DATA || reason == ERROR_BROKEN_PIPE) {
+                errno = EPIPE; // the reader has gone
+                SetErrno();
+            } else {
+                SetWin32Error();
+            }
+            return -1;
+        }
+        if (written > 0) {
+            pipeWrittenAt = ::GetTickCount64();
+            return written;
+        }
+        if (part <= 1)
+            return WouldBlock;
+    }
+}
+
+} // namespace
+
 int64_t Write(int fd, const void* data, size_t count)
 {
+    if (count > 0 && ::GetFileType(HandleOf(fd)) == FILE_TYPE_PIPE)
+        return WriteToPipe(HandleOf(fd), data, count);
     const int n = ::_write(fd, data, static_cast<unsigned>(std::min(count, MaxTransfer)));
     if (n < 0 || (n == 0 && count > 0)) {
         const DWORD reason = ::GetLastError();
@@ -397,9 +495,21 @@ bool WaitReadable(int fd, int milliseconds)
     }
 }
 
-bool WaitWritable(int /*fd*/, int /*milliseconds*/)
+bool WaitWritable(int fd, int milliseconds)
 {
-    return true;
+    // Nothing tells when a pipe's reader has made room: the write is tried
+    // again after a short look, and once a whole wait has passed with
+    // nothing written the time counts as run out, so the caller hears of
+    // it. Other kinds of handle are taken to be ready.
+    if (::GetFileType(HandleOf(fd)) != FILE_TYPE_PIPE)
+        return true;
+    constexpr DWORD LookEvery = 5;
+    ::Sleep(LookEvery);
+    const ULONGLONG now = ::GetTickCount64();
+    if (now - pipeWrittenAt < static_cast<ULONGLONG>(milliseconds > 0 ? milliseconds : 0))
+        return true;
+    pipeWrittenAt = now;
+    return false;
 }
 
 void Sleep(int milliseconds)
@@ -447,28 +557,59 @@ std::string ReadLink(const std::string& /*path*/)
     return {};
 }
 
+namespace {
+
+// What `fill` (a call that fills a buffer of the given size and returns the
+// length it wrote, or the size it needs, or 0 on failure) gives, in a
+// buffer as large as it takes; empty on failure.
+template <typename Fill>
+std::wstring Filled(const Fill& fill)
+{
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = fill(buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0)
+            return {};
+        if (length < buffer.size())
+            return std::wstring(buffer.data(), length);
+        if (length > 65536) // no path is that long
+            return {};
+        buffer.resize(length + 1);
+    }
+}
+
+} // namespace
+
 std::string CanonicalPath(const std::string& path)
 {
     const HANDLE handle = OpenToLookAt(path);
     if (handle == INVALID_HANDLE_VALUE)
         return {};
-    std::vector<wchar_t> buffer(MAX_PATH);
-    DWORD length = ::GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
-    if (length >= buffer.size()) {
-        buffer.resize(length + 1);
-        length = ::GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
-    }
-    if (length == 0 || length >= buffer.size())
-        SetWin32Error();
+    std::wstring full = Filled([handle](wchar_t* buffer, DWORD size) {
+        return ::GetFinalPathNameByHandleW(handle, buffer, size, 0);
+    });
     ::CloseHandle(handle);
-    if (length == 0 || length >= buffer.size())
+    // Some file systems cannot name a file from its handle (and wine cannot
+    // past MAX_PATH): its full path then stands in, with the links on its
+    // way unresolved.
+    if (full.empty()) {
+        const std::wstring system = SystemPath(path);
+        full = Filled([&system](wchar_t* buffer, DWORD size) {
+            return ::GetFullPathNameW(system.c_str(), size, buffer, nullptr);
+        });
+    }
+    if (full.empty()) {
+        SetWin32Error();
         return {};
-    std::wstring full(buffer.data(), length);
-    // The system's form starts with \\?\ (or \\?\UNC\ for a share).
-    if (full.rfind(L"\\\\?\\UNC\\", 0) == 0)
-        full = L"\\\\" + full.substr(8);
-    else if (full.rfind(L"\\\\?\\", 0) == 0)
-        full = full.substr(4);
+    }
+    // The system's form starts with \\?\ (or \\?\UNC\ for a share). The
+    // plain form reads better, but only a short path can take it.
+    if (full.size() < 4 + ShortPathLimit) {
+        if (full.rfind(L"\\\\?\\UNC\\", 0) == 0)
+            full = L"\\\\" + full.substr(8);
+        else if (full.rfind(L"\\\\?\\", 0) == 0)
+            full = full.substr(4);
+    }
     return Narrow(full.data(), full.size());
 }
 
@@ -493,8 +634,8 @@ bool ReplaceFile(const std::string& from, const std::string& to)
     // deletion (a virus scanner, an indexer, another save replacing it at
     // the same moment), the rename is refused for a while: try again for
     // about a second before giving up.
-    const std::wstring source = Wide(from);
-    const std::wstring target = Wide(to);
+    const std::wstring source = SystemPath(from);
+    const std::wstring target = SystemPath(to);
     for (int attempt = 0;; ++attempt) {
         if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return true;
@@ -510,7 +651,7 @@ bool ReplaceFile(const std::string& from, const std::string& to)
 
 bool RemoveFile(const std::string& path)
 {
-    if (::DeleteFileW(Wide(path).c_str()))
+    if (::DeleteFileW(SystemPath(path).c_str()))
         return true;
     SetWin32Error();
     return false;
@@ -519,6 +660,11 @@ bool RemoveFile(const std::string& path)
 bool IsPathSeparator(char c) noexcept
 {
     return c == '/' || c == '\\';
+}
+
+char PathSeparator() noexcept
+{
+    return '\\'; // the only one a path in its \\?\ form knows
 }
 
 // --- Signals ------------------------------------------------------------------

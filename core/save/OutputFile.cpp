@@ -46,7 +46,7 @@ std::string ResolvedPlace(const std::string& path)
     const std::string target = FinalTarget(path);
     const std::string folder = FolderOf(target);
     const std::string canonical = Platform::CanonicalPath(folder.empty() ? "." : folder);
-    return canonical.empty() ? target : canonical + "/" + NameOf(target);
+    return canonical.empty() ? target : canonical + Platform::PathSeparator() + NameOf(target);
 }
 
 std::string RandomSuffix()

@@ -46,6 +46,9 @@ TEST(CliErrors, FileErrorsExitOne)
         {{".", "-o", "out.c"}, "Cannot open file .: Is a directory"},
         {{"huge.bin", "-o", "out.c"}, "Out of memory while expanding memory stream"},
         {{"in.bin", "-o", "out/x.c"}, "Cannot create file out/x.c: No such file or directory"},
+        // A name holding a surrogate out of its pair, which Windows allows,
+        // is named as given: it is WTF-8 inside the programs.
+        {{"lone\xed\xa0\x80.bin", "-o", "out.c"}, "Cannot open file lone\xed\xa0\x80.bin: No such file or directory"},
         // Neither file is created when the input cannot be read, and a
         // header that cannot be created stops the run before the output.
         {{"missing.bin", "-o", "out.c", "--header", "out.h"},

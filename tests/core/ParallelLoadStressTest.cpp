@@ -1,7 +1,8 @@
 // Many loads read by two threads, ending every way a load ends: whole, a
 // read error, the file changing, a stop request. A wake-up lost between
-// the two readers of a load hangs it; the test then runs into its time
-// limit and fails by name.
+// the two readers of a load leaves the waiting one asleep until its wait
+// step runs out: the rounds below wait in steps far longer than a round may
+// take, so a lost wake-up fails the round that lost it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,12 +22,16 @@ namespace {
 // they do when both read equal chunks of a file, round after round: the
 // moment at which a waiting thread most easily misses the other's last
 // word. Each round ends one of the ways a read ends: whole, a read error,
-// the source ending early (a file that shrank), a stop request. A wake-up
-// lost there hangs the test, which then runs into its time limit.
+// the source ending early (a file that shrank), a stop request. The caller
+// waits in steps of 30 s, which only a lost wake-up runs out: a round does
+// well under a millisecond of work, and may take 3 s on a machine busy
+// with other work before it counts as lost.
 TEST(ParallelLoadStress, ReadersFinishingTogetherAlwaysEnd)
 {
     constexpr int Rounds = 2000;
     constexpr int64_t Chunk = 64 * 1024;
+    constexpr TParallelSteps Steps{Chunk, 30'000};
+    constexpr auto RoundLimit = std::chrono::seconds(3);
     TScratchDir dir;
     const TWriteOnly writeOnly(dir.File("write-only.bin"));
     ASSERT_GE(writeOnly.Fd, 0);
@@ -50,8 +55,15 @@ TEST(ParallelLoadStress, ReadersFinishingTogetherAlwaysEnd)
             return ReaderOf(source)(to, count, offset);
         };
         TStopAt stop(ending == Stopped ? 1 : 1 << 30);
+        const auto start = std::chrono::steady_clock::now();
+        const auto inTime = [&] {
+            const auto took = std::chrono::steady_clock::now() - start;
+            ASSERT_LT(took, RoundLimit) << "a wake-up was lost: the round took "
+                                        << std::chrono::duration<double>(took).count() << " s";
+        };
         try {
-            const TParallelRead result = ReadInParallel(read, into.data(), 2 * Chunk, &stop, Chunk);
+            const TParallelRead result = ReadInParallel(read, read, into.data(), 2 * Chunk, &stop, Steps);
+            inTime();
             switch (ending) {
             case Whole: ASSERT_EQ(result.Got, 2 * Chunk); break;
             case Fails: ASSERT_TRUE(result.Failed && result.Error == failReason) << result.Error; break;
@@ -60,8 +72,11 @@ TEST(ParallelLoadStress, ReadersFinishingTogetherAlwaysEnd)
             }
             ASSERT_FALSE(ending != Fails && result.Failed) << result.Error;
         } catch (const EAbort&) {
+            inTime();
             ASSERT_EQ(ending, Stopped);
         }
+        if (HasFatalFailure())
+            return;
     }
 }
 
@@ -153,7 +168,7 @@ TEST(ParallelLoadStress, ManyLargeLoadsAtOnceEndAsTheyShould)
                     return ReaderOf(memory)(to, count, offset);
                 };
                 const TParallelRead result =
-                    ReadInParallel(read, into.data(), static_cast<int64_t>(memory.size()), nullptr, 64 * 1024);
+                    ReadInParallel(read, read, into.data(), static_cast<int64_t>(memory.size()), nullptr, {64 * 1024});
                 if (!result.Failed || result.Error != failReason)
                     fault(where + "a failing read gave '" + result.Error + "'");
                 break;

@@ -1,5 +1,6 @@
 // The read of a large file by two threads: a failure keeps its reason from
-// the thread it happened on.
+// the thread it happened on, and a second thread that cannot start fails
+// the load with its reason.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,9 +8,13 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+#ifdef __GLIBC__
+#include <pthread.h>
+#endif
 
 #include "ReadSources.h"
 #include "tests/support/ScratchDir.h"
+#include "io/kelStreams.h"
 
 namespace {
 
@@ -47,9 +52,71 @@ TEST(ParallelRead, FailureKeepsTheReasonOfTheThreadItHappenedOn)
     };
     std::vector<uint8_t> into(source.size());
     const TParallelRead result =
-        ReadInParallel(read, into.data(), static_cast<int64_t>(source.size()), nullptr, 4096);
+        ReadInParallel(read, read, into.data(), static_cast<int64_t>(source.size()), nullptr, {4096});
     EXPECT_TRUE(result.Failed);
     EXPECT_EQ(result.Error, reason);
+}
+
+// No second thread can start: each asks for a stack larger than the
+// address space. The load fails like any other, with the system's reason,
+// instead of letting the thread library's exception escape, and keeps
+// the old content.
+TEST(ParallelRead, ASecondThreadThatCannotStartFailsTheLoadWithItsReason)
+{
+#ifdef __GLIBC__
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "large files are read by one thread on one core";
+    TScratchDir dir;
+    const std::string path = dir.Write("large.bin", Pattern(ParallelReadMin, 4));
+    TkelMemoryStream s;
+    s.Assign("old", 3);
+
+    pthread_attr_t usual, huge;
+    ASSERT_EQ(pthread_getattr_default_np(&usual), 0);
+    pthread_attr_init(&huge);
+    pthread_attr_setstacksize(&huge, size_t{1} << 50);
+    ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+    std::string message, detail;
+    try {
+        s.LoadFromFile(path);
+    } catch (const EFOpenError& e) {
+        message = e.what();
+        detail = e.Detail();
+    }
+    pthread_setattr_default_np(&usual);
+    pthread_attr_destroy(&huge);
+    pthread_attr_destroy(&usual);
+
+    EXPECT_EQ(message, "Cannot open file " + path);
+    EXPECT_EQ(detail.rfind("no second thread could be started to read it: ", 0), 0u) << detail;
+    EXPECT_GT(detail.size(), std::string("no second thread could be started to read it: ").size());
+    EXPECT_EQ(s.Size(), 3);
+#else
+    GTEST_SKIP() << "makes threads fail to start through glibc's default thread attributes";
+#endif
+}
+
+// Windows takes the reads on one handle in turn, so the second thread gets
+// a handle of its own on the same file, read without moving the first
+// handle's offset. Elsewhere one descriptor serves both.
+TEST(ParallelRead, TheSecondReaderReadsTheSameFileOnItsOwn)
+{
+    TScratchDir dir;
+    const std::string bytes = Pattern(64 * 1024, 6);
+    const int fd = Platform::OpenForReading(dir.Write("first.bin", bytes), false);
+    ASSERT_GE(fd, 0);
+    const int second = Platform::SecondReader(fd);
+#ifdef _WIN32
+    ASSERT_GE(second, 0) << Platform::LastErrorText();
+    std::string got(4096, '\0');
+    ASSERT_EQ(Platform::ReadAt(second, reinterpret_cast<uint8_t*>(got.data()), got.size(), 8192), 4096);
+    EXPECT_EQ(got, bytes.substr(8192, 4096));
+    EXPECT_EQ(Platform::Offset(fd), 0);
+    Platform::Close(second);
+#else
+    EXPECT_EQ(second, -1);
+#endif
+    Platform::Close(fd);
 }
 
 } // namespace

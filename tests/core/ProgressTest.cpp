@@ -11,6 +11,7 @@
 #include <vector>
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #endif
 
 #include "format/CArrayWriter.h"
@@ -320,6 +321,108 @@ TEST(SaveToPipe, StopsWhileTheReaderTakesNothing)
     EXPECT_EQ(stop.reports.size(), 3u);
     EXPECT_GT(stop.reports.back().done, 0);
     close(reader);
+#endif
+}
+
+#ifdef _WIN32
+// A Windows named pipe, made by the test as its reader: its name, the path
+// the save writes to, and the reader's end. The pipe holds 4 KiB.
+struct TWindowsPipe {
+    TWindowsPipe()
+        : Name("\\\\.\\pipe\\tessaloom-test-" + std::to_string(::GetCurrentProcessId()) + "-" +
+               std::to_string(counter++))
+    {
+        const std::wstring wide(Name.begin(), Name.end());
+        Reader = ::CreateNamedPipeW(wide.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0,
+                                    nullptr);
+    }
+    ~TWindowsPipe() { CloseReader(); }
+    void CloseReader()
+    {
+        if (Reader != INVALID_HANDLE_VALUE)
+            ::CloseHandle(Reader);
+        Reader = INVALID_HANDLE_VALUE;
+    }
+
+    std::string Name;
+    HANDLE Reader;
+    static inline int counter = 0;
+};
+#endif
+
+// A pipe on Windows has no event for room to write: a save to one whose
+// reader takes nothing still reports and stops, as one to a FIFO does.
+TEST(SaveToPipe, WindowsPipeStopsWhileTheReaderTakesNothing)
+{
+#ifdef _WIN32
+    TWindowsPipe pipe;
+    ASSERT_NE(pipe.Reader, INVALID_HANDLE_VALUE);
+    Recorder stop(3);
+    TkelFileStream out(pipe.Name, &stop);
+    const std::string bytes = Pattern(1'000'000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(
+        {
+            out.WriteBuffer(bytes.data(), bytes.size());
+            out.Close();
+        },
+        EAbort);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(out.IsOpen());
+    ASSERT_EQ(stop.reports.size(), 3u);
+    EXPECT_GT(stop.reports.back().done, 0);
+    EXPECT_LT(stop.reports.back().done, static_cast<int64_t>(bytes.size()));
+#else
+    GTEST_SKIP() << "Windows named pipes; FIFOs are tested above";
+#endif
+}
+
+// A slow reader gets every byte, with the waits in between reported; a
+// reader that leaves fails the save with the reason.
+TEST(SaveToPipe, WindowsPipeWaitsForASlowReaderAndFailsWhenItLeaves)
+{
+#ifdef _WIN32
+    const std::string bytes = Pattern(100'000); // many times the pipe's room
+    {
+        TWindowsPipe pipe;
+        ASSERT_NE(pipe.Reader, INVALID_HANDLE_VALUE);
+        std::string arrived;
+        std::thread reader([&] {
+            char piece[16 * 1024];
+            for (DWORD got = 0;; arrived.append(piece, got)) {
+                // Over the writer's wait step, even on a busy machine.
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                if (!::ReadFile(pipe.Reader, piece, sizeof piece, &got, nullptr) || got == 0)
+                    break;
+            }
+        });
+        Recorder progress;
+        {
+            TkelFileStream out(pipe.Name, &progress);
+            out.WriteBuffer(bytes.data(), bytes.size());
+            out.Close();
+        }
+        reader.join();
+        EXPECT_TRUE(arrived == bytes) << arrived.size() << " bytes arrived";
+        EXPECT_FALSE(progress.reports.empty());
+        for (const Recorder::Report& r : progress.reports)
+            EXPECT_LT(r.done, static_cast<int64_t>(bytes.size()));
+    }
+    {
+        TWindowsPipe pipe;
+        Recorder progress;
+        TkelFileStream out(pipe.Name, &progress);
+        pipe.CloseReader();
+        try {
+            out.WriteBuffer(bytes.data(), bytes.size());
+            out.Close();
+            ADD_FAILURE() << "a save to a pipe whose reader left went through";
+        } catch (const EWriteError& e) {
+            EXPECT_EQ(e.Detail(), pipe.Name + ": Broken pipe");
+        }
+    }
+#else
+    GTEST_SKIP() << "Windows named pipes; FIFOs are tested above";
 #endif
 }
 

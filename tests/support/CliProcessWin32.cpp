@@ -1,7 +1,9 @@
 // The process runner and the scratch directory on Windows: CreateProcessW
 // with the standard streams handed down as inherited handles. Arguments are
-// UTF-8 and are quoted the way the C runtime splits a command line.
+// UTF-8 (WTF-8) and are quoted the way the C runtime splits a command line.
 #include "CliProcess.h"
+
+#include "platform/Wtf8.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -20,17 +22,14 @@ namespace {
     throw std::runtime_error(what + " failed with Windows error " + std::to_string(::GetLastError()));
 }
 
+// `text` as Windows takes it. WTF-8, as the programs' paths are, so that a
+// test can hand them a name with a surrogate out of its pair.
 std::wstring Wide(const std::string& text)
 {
-    if (text.empty())
-        return {};
-    const int count = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                            nullptr, 0);
-    if (count <= 0)
+    std::u16string utf16;
+    if (!Platform::Utf16FromWtf8(text, utf16))
         throw std::runtime_error("not UTF-8, so not a Windows argument: " + text);
-    std::wstring wide(static_cast<size_t>(count), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), count);
-    return wide;
+    return std::wstring(utf16.begin(), utf16.end());
 }
 
 // `arg` as the C runtime's command line parser gives it back: in quotes when
