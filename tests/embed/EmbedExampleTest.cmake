@@ -122,9 +122,10 @@ if(mingw_gcc AND wine)
   # output they were given: a file here, never a pipe this test waits on.
   set(wine_env ${CMAKE_COMMAND} -E env WINEPREFIX=${WORK_DIR}/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
   file(MAKE_DIRECTORY ${WORK_DIR}/wine)
-  execute_process(COMMAND ${wine_env} wine cmd /c exit OUTPUT_FILE ${WORK_DIR}/wine-start.txt
+  # script/wine: see there why wine may fail at its start otherwise.
+  execute_process(COMMAND ${wine_env} ${SOURCE_DIR}/script/wine cmd /c exit OUTPUT_FILE ${WORK_DIR}/wine-start.txt
                   ERROR_FILE ${WORK_DIR}/wine-start.txt INPUT_FILE /dev/null TIMEOUT 300)
-  execute_process(COMMAND ${wine_env} wine ${win_build}/embed_example.exe RESULT_VARIABLE status
+  execute_process(COMMAND ${wine_env} ${SOURCE_DIR}/script/wine ${win_build}/embed_example.exe RESULT_VARIABLE status
                   OUTPUT_FILE ${WORK_DIR}/wine-out.txt ERROR_FILE ${WORK_DIR}/wine-err.txt INPUT_FILE /dev/null
                   TIMEOUT 120)
   execute_process(COMMAND ${wine_env} wineserver -k)
