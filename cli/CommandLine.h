@@ -8,6 +8,7 @@
 
 #include "OptionTable.h"
 #include "format/Declaration.h"
+#include "bundle/Compression.h"
 #include "object/ObjectTarget.h"
 
 enum class TCliAction { Convert, Help, Version };
@@ -19,6 +20,13 @@ struct TCommandLine {
     std::string Header;       // the header to write as well; empty for none
     const TObjectTarget* Object = nullptr; // an object file for it in place of the text
     SaveOptions Options;
+    // --bundle: every INPUT into one bundle (bundle/MakeBundle.h).
+    bool Bundle = false;
+    std::vector<std::string> Inputs;
+    TBundleCompression Compression = TBundleCompression::None;
+    std::string Prefix;
+    std::string Depfile;
+    bool Mtime = false;
 };
 
 // The path that stands for standard input or standard output.
@@ -29,7 +37,9 @@ inline constexpr const char* StandardStreamPath = "-";
 // missing or bad value, options that the core's rules keep apart
 // (format/OptionRules.h), --string with a type that is not a character
 // type, a missing INPUT, an extra argument, or --header naming the output
-// file.
+// file; with --bundle, also for an option that shapes one array's text, a
+// missing --header, a NAME that is no C identifier, and a bad --prefix;
+// without it, for an option that only a bundle takes.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // One option as the user writes it.

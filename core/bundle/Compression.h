@@ -1,0 +1,52 @@
+// Compressing a bundle's files one by one, before the bundle is written:
+// the compressed bytes wait in a spill file beside the output, so memory
+// holds at most one file per thread, never the whole bundle.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bundle/BundleInputs.h"
+#include "bundle/BundleLayout.h"
+
+enum class TBundleCompression { None, Zstd, Zlib };
+
+// The zstd level: what rcc stores its zstd resources with, in about its
+// time (docs/performance.md), and the zlib level.
+inline constexpr int BundleZstdLevel = 14;
+inline constexpr int BundleZlibLevel = 9;
+
+// A file keeps its compressed form only when that saves at least an eighth;
+// else it is stored as it is, and read in place.
+bool WorthCompressing(uint64_t size, uint64_t compressedSize) noexcept;
+
+// A temporary file that holds compressed files until the bundle is
+// written, removed when it goes (and by an interrupt).
+class TSpillFile {
+public:
+    // Creates a new file beside `nextTo`. Throws EFCreateError.
+    explicit TSpillFile(const std::string& nextTo);
+    ~TSpillFile();
+    TSpillFile(const TSpillFile&) = delete;
+    TSpillFile& operator=(const TSpillFile&) = delete;
+
+    // Appends `count` bytes; returns the offset they start at. Throws EWriteError.
+    uint64_t Append(const void* bytes, size_t count);
+    // Reads `count` bytes at `offset` into `buffer`. Throws EFOpenError.
+    void ReadAt(uint64_t offset, void* buffer, size_t count);
+
+    const std::string& Path() const noexcept { return path_; }
+
+private:
+    std::string path_;
+    int writeFd_ = -1;
+    int readFd_ = -1;
+    uint64_t size_ = 0;
+};
+
+// Compresses every file of `inputs` with `compression` (not None), on as
+// many threads as the machine has cores (at most 4), into `spill`. Returns
+// how each is stored, in the order of the files. Throws what reading a file
+// throws (SourceRead.h), EWriteError for the spill.
+std::vector<TStoredFile> CompressFiles(const TBundleInputs& inputs, TBundleCompression compression,
+                                       TSpillFile& spill);
