@@ -11,7 +11,7 @@ void CheckObjectSize(const TObjectData& data, const TObjectTarget& target, uint6
                      uint64_t fileLimit)
 {
     if (fileSize > fileLimit)
-        throw EObjectTooLarge(target, data.Produce ? data.Size : data.Bytes.size(), fileLimit);
+        throw EObjectTooLarge(target, data.Bytes.size(), fileLimit);
 }
 
 void TLittleEndian::Field(std::string_view text, size_t width)
@@ -23,10 +23,6 @@ void TLittleEndian::Field(std::string_view text, size_t width)
 
 void WriteObjectData(const TObjectData& data, TOutputSink& out)
 {
-    if (data.Produce) {
-        data.Produce(out);
-        return;
-    }
     if (!data.Bytes.empty())
         out.WriteBuffer(data.Bytes.data(), data.Bytes.size());
     WriteZeros(out, data.Size - data.Bytes.size());

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,9 +20,6 @@ struct TObjectData {
     std::string Symbol;             // Name as the target's C compiler spells it
     bool ReadOnly = false;
     uint32_t Alignment = 1;         // 1, or 8 with Align
-    // Where set, writes the data, exactly Size bytes, in place of Bytes and
-    // the zeros: data made as it is written, never held whole.
-    std::function<void(TOutputSink&)> Produce;
 };
 
 // An input whose object would not fit the format's fields (sizes and file
