@@ -2,8 +2,8 @@
 // and mingw-w64 compile to, and what link.exe, lld-link and GNU ld read.
 #pragma once
 
-#include "object/ObjectLayout.h"
+#include "object/ObjectSection.h"
 
-// Writes `data` as a COFF object for `target`. Throws EObjectTooLarge,
+// Writes `section` as a COFF object for `target`. Throws EObjectTooLarge,
 // before writing anything, when an offset would not fit the 32-bit fields.
-void WriteCoffObject(const TObjectData& data, const TObjectTarget& target, TOutputSink& out);
+void WriteCoffObject(const TObjectSection& section, const TObjectTarget& target, TOutputSink& out);

@@ -1,23 +1,28 @@
 // The layout, in file order:
 //
 //   ELF header
-//   the data, at an offset aligned to 8, and its padding zeros
-//   .symtab   the null symbol and the array's symbol
-//   .strtab   "\0NAME\0"
+//   the data, at an offset aligned as its section (8 at least)
+//   .symtab   the null symbol and the data's symbols
+//   .strtab   "\0" and the symbols' names, each ended by a NUL
 //   .shstrtab the section names
 //   section headers: null, data, .note.GNU-stack, .symtab, .strtab, .shstrtab
 //
-// The data section is ".rodata.NAME" (read-only, allocated) for a const
-// array, so that --gc-sections can drop it alone when nothing uses it, and
-// ".data" (writable) otherwise; its sh_addralign is the array's alignment.
-// The symbol is global, STT_OBJECT, default visibility, its st_size the
-// padded size. The empty ".note.GNU-stack" says the object needs no
+// The data section is ".rodata.NAME" (read-only, allocated) for const
+// data, so that --gc-sections can drop it alone when nothing uses it, and
+// ".data" (writable) otherwise; its sh_addralign is the section's
+// alignment. Each symbol is global, STT_OBJECT, default visibility, its
+// st_value the offset in the section and st_size its size (an array's
+// padded size). The empty ".note.GNU-stack" says the object needs no
 // executable stack: without it GNU ld assumes one is needed and warns.
 // No section symbols: there are no relocations that would refer to them.
 #include "object/ElfWriter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
+
+#include "object/ObjectTables.h"
 
 namespace {
 
@@ -61,17 +66,17 @@ void PutSectionHeader(TLittleEndian& t, const TElfClass& c, const TSectionHeader
 }
 
 void PutSymbol(TLittleEndian& t, const TElfClass& c, uint32_t name, uint32_t info, uint32_t section,
-               uint64_t size)
+               uint64_t value, uint64_t size)
 {
     t.U32(name);
     if (c.Wide) {
         t.U8(info);
         t.U8(0); // st_other: default visibility
         t.U16(section);
-        t.U64(0); // st_value: the data starts its section
+        t.U64(value); // the offset in its section
         t.U64(size);
     } else {
-        t.U32(0);
+        t.U32(value);
         t.U32(size);
         t.U8(info);
         t.U8(0);
@@ -79,37 +84,52 @@ void PutSymbol(TLittleEndian& t, const TElfClass& c, uint32_t name, uint32_t inf
     }
 }
 
+// Where each part of the file lies, in file order.
+struct TElfLayout {
+    uint64_t DataAt = 0;
+    uint64_t SymbolsAt = 0, SymbolsSize = 0;
+    uint64_t StringsAt = 0;
+    uint64_t SectionNamesAt = 0;
+    uint64_t HeadersAt = 0;
+    uint64_t FileSize = 0;
+};
+
+// The data after the header, at an offset aligned as the section is (8 at
+// least), and the tables after the data.
+TElfLayout LayOut(const TElfClass& c, const TObjectSection& section, uint64_t stringsSize,
+                  uint64_t sectionNamesSize)
+{
+    TElfLayout l;
+    l.DataAt = AlignUp(c.HeaderSize, std::max<uint64_t>(8, section.Alignment));
+    l.SymbolsAt = AlignUp(l.DataAt + section.Size, c.TableAlignment);
+    l.SymbolsSize = (1 + uint64_t{section.Symbols.size()}) * c.SymbolSize; // the null symbol first
+    l.StringsAt = l.SymbolsAt + l.SymbolsSize;
+    l.SectionNamesAt = l.StringsAt + stringsSize;
+    l.HeadersAt = AlignUp(l.SectionNamesAt + sectionNamesSize, c.TableAlignment);
+    l.FileSize = l.HeadersAt + uint64_t{SectionCount} * c.SectionHeaderSize;
+    return l;
+}
+
 } // namespace
 
-void WriteElfObject(const TObjectData& data, const TObjectTarget& target, TOutputSink& out)
+void WriteElfObject(const TObjectSection& section, const TObjectTarget& target, TOutputSink& out)
 {
     const TElfClass& c = target.Is64Bit ? Elf64 : Elf32;
 
-    // The names: .strtab holds the symbol's, .shstrtab the sections'.
-    const std::string strtab = std::string(1, '\0') + data.Symbol + '\0';
-    const std::string dataName = data.ReadOnly ? ".rodata." + data.Name : ".data";
-    std::string shstrtab(1, '\0');
-    const auto addName = [&](const std::string& name) {
-        const auto at = static_cast<uint32_t>(shstrtab.size());
-        shstrtab += name;
-        shstrtab += '\0';
-        return at;
-    };
-    const uint32_t dataNameAt = addName(dataName);
-    const uint32_t stackNoteAt = addName(".note.GNU-stack");
-    const uint32_t symtabAt = addName(".symtab");
-    const uint32_t strtabAt = addName(".strtab");
-    const uint32_t shstrtabAt = addName(".shstrtab");
+    // The names: .strtab holds the symbols', .shstrtab the sections'.
+    TNameTable strtab(std::string(1, '\0'));
+    std::vector<uint32_t> symbolNames;
+    for (const TObjectSymbol& symbol : section.Symbols)
+        symbolNames.push_back(strtab.Add(SymbolSpelling(target, symbol.Name)));
+    TNameTable shstrtab(std::string(1, '\0'));
+    const uint32_t dataNameAt = shstrtab.Add(section.ReadOnly ? ".rodata." + section.Name : ".data");
+    const uint32_t stackNoteAt = shstrtab.Add(".note.GNU-stack");
+    const uint32_t symtabAt = shstrtab.Add(".symtab");
+    const uint32_t strtabAt = shstrtab.Add(".strtab");
+    const uint32_t shstrtabAt = shstrtab.Add(".shstrtab");
 
-    // Offsets: the data after the header, the tables after the data.
-    const uint64_t dataAt = AlignUp(c.HeaderSize, 8);
-    const uint64_t symbolsAt = AlignUp(dataAt + data.Size, c.TableAlignment);
-    const uint64_t symbolsSize = 2 * uint64_t{c.SymbolSize};
-    const uint64_t strtabOffset = symbolsAt + symbolsSize;
-    const uint64_t shstrtabOffset = strtabOffset + strtab.size();
-    const uint64_t headersAt = AlignUp(shstrtabOffset + shstrtab.size(), c.TableAlignment);
-    const uint64_t fileSize = headersAt + uint64_t{SectionCount} * c.SectionHeaderSize;
-    CheckObjectSize(data, target, fileSize, c.MaxOffset);
+    const TElfLayout l = LayOut(c, section, strtab.Text().size(), shstrtab.Text().size());
+    CheckObjectSize(section, target, l.FileSize, c.MaxOffset);
 
     TLittleEndian head;
     head.Text("\x7F" "ELF");
@@ -123,7 +143,7 @@ void WriteElfObject(const TObjectData& data, const TObjectTarget& target, TOutpu
     head.U32(EV_CURRENT);
     head.Word(0, c.Wide); // e_entry
     head.Word(0, c.Wide); // e_phoff: no program headers in an object
-    head.Word(headersAt, c.Wide);
+    head.Word(l.HeadersAt, c.Wide);
     head.U32(target.ElfFlags);
     head.U16(c.HeaderSize);
     head.U16(0); // e_phentsize
@@ -131,31 +151,34 @@ void WriteElfObject(const TObjectData& data, const TObjectTarget& target, TOutpu
     head.U16(c.SectionHeaderSize);
     head.U16(SectionCount);
     head.U16(SectionNames);
-    head.AlignTo(8);
+    head.ZerosTo(l.DataAt);
     head.WriteTo(out);
 
-    WriteObjectData(data, out);
+    WriteSectionBytes(section, out);
 
-    // The tail starts where the data ends; the padding to each aligned
-    // table is counted in file offsets.
+    // The tail starts where the data ends.
+    const uint64_t tailAt = l.DataAt + section.Size;
     TLittleEndian tail;
-    tail.Zeros(symbolsAt - (dataAt + data.Size));
-    PutSymbol(tail, c, 0, 0, 0, 0);
-    PutSymbol(tail, c, 1, STB_GLOBAL << 4 | STT_OBJECT, DataSection, data.Size);
-    tail.Text(strtab);
-    tail.Text(shstrtab);
-    tail.Zeros(headersAt - (shstrtabOffset + shstrtab.size()));
+    tail.ZerosTo(l.SymbolsAt - tailAt);
+    PutSymbol(tail, c, 0, 0, 0, 0, 0);
+    for (size_t i = 0; i < section.Symbols.size(); ++i)
+        PutSymbol(tail, c, symbolNames[i], STB_GLOBAL << 4 | STT_OBJECT, DataSection, section.Symbols[i].Offset,
+                  section.Symbols[i].Size);
+    tail.Text(strtab.Text());
+    tail.Text(shstrtab.Text());
+    tail.ZerosTo(l.HeadersAt - tailAt);
 
     PutSectionHeader(tail, c, {});
     PutSectionHeader(tail, c,
-                     {dataNameAt, SHT_PROGBITS, data.ReadOnly ? SHF_ALLOC : SHF_ALLOC | SHF_WRITE, dataAt,
-                      data.Size, 0, 0, data.Alignment, 0});
-    PutSectionHeader(tail, c, {stackNoteAt, SHT_PROGBITS, 0, symbolsAt, 0, 0, 0, 1, 0});
+                     {dataNameAt, SHT_PROGBITS, section.ReadOnly ? SHF_ALLOC : SHF_ALLOC | SHF_WRITE, l.DataAt,
+                      section.Size, 0, 0, section.Alignment, 0});
+    PutSectionHeader(tail, c, {stackNoteAt, SHT_PROGBITS, 0, l.SymbolsAt, 0, 0, 0, 1, 0});
     // sh_info of a symbol table: the index of its first global symbol.
     PutSectionHeader(tail, c,
-                     {symtabAt, SHT_SYMTAB, 0, symbolsAt, symbolsSize, StringTable, 1, c.TableAlignment,
+                     {symtabAt, SHT_SYMTAB, 0, l.SymbolsAt, l.SymbolsSize, StringTable, 1, c.TableAlignment,
                       c.SymbolSize});
-    PutSectionHeader(tail, c, {strtabAt, SHT_STRTAB, 0, strtabOffset, strtab.size(), 0, 0, 1, 0});
-    PutSectionHeader(tail, c, {shstrtabAt, SHT_STRTAB, 0, shstrtabOffset, shstrtab.size(), 0, 0, 1, 0});
+    PutSectionHeader(tail, c, {strtabAt, SHT_STRTAB, 0, l.StringsAt, strtab.Text().size(), 0, 0, 1, 0});
+    PutSectionHeader(tail, c,
+                     {shstrtabAt, SHT_STRTAB, 0, l.SectionNamesAt, shstrtab.Text().size(), 0, 0, 1, 0});
     tail.WriteTo(out);
 }

@@ -2,8 +2,8 @@
 // Linux, the BSDs and most embedded toolchains.
 #pragma once
 
-#include "object/ObjectLayout.h"
+#include "object/ObjectSection.h"
 
-// Writes `data` as an ELF object for `target`. Throws EObjectTooLarge,
+// Writes `section` as an ELF object for `target`. Throws EObjectTooLarge,
 // before writing anything, when an offset would not fit the class's fields.
-void WriteElfObject(const TObjectData& data, const TObjectTarget& target, TOutputSink& out);
+void WriteElfObject(const TObjectSection& section, const TObjectTarget& target, TOutputSink& out);

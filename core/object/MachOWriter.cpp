@@ -1,27 +1,32 @@
 // The layout, in file order:
 //
-//   mach_header_64 (MH_OBJECT, MH_SUBSECTIONS_VIA_SYMBOLS)
+//   mach_header_64 (MH_OBJECT; MH_SUBSECTIONS_VIA_SYMBOLS for one symbol)
 //   LC_SEGMENT_64, unnamed as in every object, with one section_64:
 //       __TEXT,__const for a const array, __DATA,__data otherwise
 //   LC_BUILD_VERSION: macOS, the target's oldest version, no SDK, no tools
 //   LC_SYMTAB
-//   LC_DYSYMTAB: no local symbols, one defined external, no undefined
-//   the data, at an offset aligned to 8, and its padding zeros
-//   the symbol table (one nlist_64) at an offset aligned to 8
-//   the string table: "\0_NAME\0", filled up to a multiple of 8
+//   LC_DYSYMTAB: no local symbols, the defined externals, no undefined
+//   the data, at an offset aligned as its section (8 at least)
+//   the symbol table (nlist_64, by name) at an offset aligned to 8
+//   the string table: "\0_NAME\0...", filled up to a multiple of 8
 //
 // This is what clang writes for one initialized array, less its local
 // section symbols. The section's alignment is a power of two's exponent
 // (3 for 8 bytes, 0 for 1). Linkers warn about an object without a
 // platform (LC_BUILD_VERSION), so it declares macOS: an object for iOS or
-// another Apple system would need its own target. The symbol is N_SECT |
-// N_EXT at address 0 of section 1; Mach-O records no sizes of symbols.
+// another Apple system would need its own target. Each symbol is N_SECT |
+// N_EXT at its offset in section 1; Mach-O records no sizes of symbols.
 // With MH_SUBSECTIONS_VIA_SYMBOLS, -dead_strip may drop the array when
 // nothing uses it.
 #include "object/MachOWriter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
+
+#include "object/ObjectTables.h"
 
 namespace {
 
@@ -46,17 +51,40 @@ uint32_t AlignmentExponent(uint32_t alignment)
     return exponent;
 }
 
+// Where each part of the file lies, after the header and load commands.
+struct TMachOLayout {
+    uint64_t DataAt = 0, SymbolsAt = 0, StringsAt = 0, FileSize = 0;
+};
+
+TMachOLayout LayOut(const TObjectSection& section, uint64_t stringsSize)
+{
+    TMachOLayout l;
+    l.DataAt = AlignUp(HeaderSize + CommandsSize, std::max<uint64_t>(8, section.Alignment));
+    l.SymbolsAt = AlignUp(l.DataAt + section.Size, 8);
+    l.StringsAt = l.SymbolsAt + section.Symbols.size() * SymbolSize;
+    l.FileSize = l.StringsAt + stringsSize;
+    return l;
+}
+
 } // namespace
 
-void WriteMachOObject(const TObjectData& data, const TObjectTarget& target, TOutputSink& out)
+void WriteMachOObject(const TObjectSection& section, const TObjectTarget& target, TOutputSink& out)
 {
-    std::string strings = std::string(1, '\0') + data.Symbol + '\0';
+    // The symbols by name, as the defined external symbols of an object
+    // are listed; the names after the leading NUL, filled up to 8 bytes.
+    std::vector<std::pair<std::string, uint64_t>> symbols; // spelling, offset
+    for (const TObjectSymbol& symbol : section.Symbols)
+        symbols.emplace_back(SymbolSpelling(target, symbol.Name), symbol.Offset);
+    std::sort(symbols.begin(), symbols.end());
+    TNameTable names(std::string(1, '\0'));
+    std::vector<uint32_t> nameAt;
+    for (const auto& symbol : symbols)
+        nameAt.push_back(names.Add(symbol.first));
+    std::string strings = names.Text();
     strings.append(AlignUp(strings.size(), 8) - strings.size(), '\0');
 
-    const uint64_t dataAt = AlignUp(HeaderSize + CommandsSize, 8);
-    const uint64_t symbolsAt = AlignUp(dataAt + data.Size, 8);
-    const uint64_t stringsAt = symbolsAt + SymbolSize;
-    CheckObjectSize(data, target, stringsAt + strings.size(), MaxOffset);
+    const TMachOLayout l = LayOut(section, strings.size());
+    CheckObjectSize(section, target, l.FileSize, MaxOffset);
 
     TLittleEndian head;
     head.U32(MH_MAGIC_64);
@@ -65,27 +93,29 @@ void WriteMachOObject(const TObjectData& data, const TObjectTarget& target, TOut
     head.U32(MH_OBJECT);
     head.U32(4); // load commands
     head.U32(CommandsSize);
-    head.U32(MH_SUBSECTIONS_VIA_SYMBOLS);
+    // One symbol may be dropped on its own by -dead_strip; several keep
+    // the section whole, in one piece, so they keep their distances.
+    head.U32(symbols.size() == 1 ? MH_SUBSECTIONS_VIA_SYMBOLS : 0);
     head.U32(0); // reserved
 
     head.U32(LC_SEGMENT_64);
     head.U32(SegmentCommandSize + SectionSize);
     head.Field("", 16); // segname: objects have one unnamed segment
     head.U64(0);        // vmaddr
-    head.U64(data.Size);
-    head.U64(dataAt);
-    head.U64(data.Size);
+    head.U64(section.Size);
+    head.U64(l.DataAt);
+    head.U64(section.Size);
     head.U32(VM_PROT_ALL);
     head.U32(VM_PROT_ALL);
     head.U32(1); // sections
     head.U32(0); // flags
 
-    head.Field(data.ReadOnly ? "__const" : "__data", 16);
-    head.Field(data.ReadOnly ? "__TEXT" : "__DATA", 16);
+    head.Field(section.ReadOnly ? "__const" : "__data", 16);
+    head.Field(section.ReadOnly ? "__TEXT" : "__DATA", 16);
     head.U64(0); // addr
-    head.U64(data.Size);
-    head.U32(dataAt);
-    head.U32(AlignmentExponent(data.Alignment));
+    head.U64(section.Size);
+    head.U32(l.DataAt);
+    head.U32(AlignmentExponent(section.Alignment));
     head.U32(0); // reloff
     head.U32(0); // nreloc
     head.U32(S_REGULAR);
@@ -102,32 +132,34 @@ void WriteMachOObject(const TObjectData& data, const TObjectTarget& target, TOut
 
     head.U32(LC_SYMTAB);
     head.U32(SymtabCommandSize);
-    head.U32(symbolsAt);
-    head.U32(1); // symbols
-    head.U32(stringsAt);
+    head.U32(l.SymbolsAt);
+    head.U32(symbols.size());
+    head.U32(l.StringsAt);
     head.U32(strings.size());
 
     head.U32(LC_DYSYMTAB);
     head.U32(DysymtabCommandSize);
-    head.U32(0); // ilocalsym
-    head.U32(0); // nlocalsym
-    head.U32(0); // iextdefsym
-    head.U32(1); // nextdefsym
-    head.U32(1); // iundefsym
-    head.U32(0); // nundefsym
+    head.U32(0);              // ilocalsym
+    head.U32(0);              // nlocalsym
+    head.U32(0);              // iextdefsym
+    head.U32(symbols.size()); // nextdefsym
+    head.U32(symbols.size()); // iundefsym
+    head.U32(0);              // nundefsym
     head.Zeros(DysymtabCommandSize - 8 - 6 * 4); // no TOC, modules, indirect symbols or relocations
-    head.Zeros(dataAt - head.Size());
+    head.ZerosTo(l.DataAt);
     head.WriteTo(out);
 
-    WriteObjectData(data, out);
+    WriteSectionBytes(section, out);
 
     TLittleEndian tail;
-    tail.Zeros(symbolsAt - (dataAt + data.Size));
-    tail.U32(1); // n_strx: the name after the leading NUL
-    tail.U8(N_SECT | N_EXT);
-    tail.U8(1); // n_sect: sections count from 1
-    tail.U16(0);
-    tail.U64(0); // n_value: the section's start
+    tail.ZerosTo(l.SymbolsAt - (l.DataAt + section.Size));
+    for (size_t i = 0; i < symbols.size(); ++i) {
+        tail.U32(nameAt[i]);
+        tail.U8(N_SECT | N_EXT);
+        tail.U8(1); // n_sect: sections count from 1
+        tail.U16(0);
+        tail.U64(symbols[i].second); // n_value: the section's address, 0, and the offset
+    }
     tail.Text(strings);
     tail.WriteTo(out);
 }

@@ -2,8 +2,8 @@
 // x86-64 and arm64.
 #pragma once
 
-#include "object/ObjectLayout.h"
+#include "object/ObjectSection.h"
 
-// Writes `data` as a Mach-O object for `target`. Throws EObjectTooLarge,
+// Writes `section` as a Mach-O object for `target`. Throws EObjectTooLarge,
 // before writing anything, when an offset would not fit the 32-bit fields.
-void WriteMachOObject(const TObjectData& data, const TObjectTarget& target, TOutputSink& out);
+void WriteMachOObject(const TObjectSection& section, const TObjectTarget& target, TOutputSink& out);

@@ -11,12 +11,13 @@
 enum class TObjectFormat { Elf, Coff, MachO };
 
 struct TObjectTarget {
-    std::string_view Name;  // as objcopy names it: "elf64-x86-64", "pe-i386", ...
-    TObjectFormat Format;
-    bool Is64Bit;           // ELF class and Mach-O header; COFF has one layout
-    uint32_t Machine;       // ELF e_machine, COFF Machine, Mach-O cputype
+    // Every field has a value, so the table names only those that differ.
+    std::string_view Name = {};  // as objcopy names it: "elf64-x86-64", "pe-i386", ...
+    TObjectFormat Format = TObjectFormat::Elf;
+    bool Is64Bit = false;        // ELF class and Mach-O header; COFF has one layout
+    uint32_t Machine = 0;        // ELF e_machine, COFF Machine, Mach-O cputype
     // The C compiler's spelling of a name: "_" on Mach-O and 32-bit Windows.
-    std::string_view SymbolPrefix;
+    std::string_view SymbolPrefix = {};
     // ELF: e_flags, the ABI the platform's objects declare (a linker refuses
     // to mix objects of different float ABIs).
     uint32_t ElfFlags = 0;

@@ -5,6 +5,7 @@
 #include "object/CoffWriter.h"
 #include "object/ElfWriter.h"
 #include "object/MachOWriter.h"
+#include "object/ObjectTables.h"
 
 namespace {
 
@@ -20,24 +21,36 @@ void WriteObject(std::span<const uint8_t> bytes, TOutputSink& out, const SaveOpt
     if (bytes.size() > MaxFileSize - MaxPadFileBoundary)
         throw EObjectTooLarge(target, bytes.size(), MaxFileSize);
     const TDeclaration declaration(options, static_cast<int64_t>(bytes.size()), TDeclarationUse::Object);
+    const auto size = static_cast<uint64_t>(declaration.Count); // the bytes and PadFile's zeros
 
-    TObjectData data;
-    data.Bytes = bytes;
-    data.Size = static_cast<uint64_t>(declaration.Count);
-    data.Name = declaration.Name;
-    data.Symbol = std::string(target.SymbolPrefix) + data.Name;
-    data.ReadOnly = options.ConstQualifier;
-    data.Alignment = options.Align ? 8 : 1;
+    TObjectSection section;
+    section.Name = declaration.Name;
+    section.Size = size;
+    section.ReadOnly = options.ConstQualifier;
+    section.Alignment = options.Align ? 8 : 1;
+    section.Symbols = {{.Name = declaration.Name, .Offset = 0, .Size = size}};
+    section.WriteBytes = [bytes, size](TOutputSink& sink) {
+        if (!bytes.empty())
+            sink.WriteBuffer(bytes.data(), bytes.size()); // in one piece, straight from the input
+        WriteZeros(sink, size - bytes.size());
+    };
+    WriteObjectSection(section, target, out);
+}
 
+void WriteObjectSection(const TObjectSection& section, const TObjectTarget& target, TOutputSink& out)
+{
+    CheckObjectSection(section);
+    if (section.Size > MaxFileSize)
+        throw EObjectTooLarge(target, section.Size, MaxFileSize);
     switch (target.Format) {
     case TObjectFormat::Elf:
-        WriteElfObject(data, target, out);
+        WriteElfObject(section, target, out);
         break;
     case TObjectFormat::Coff:
-        WriteCoffObject(data, target, out);
+        WriteCoffObject(section, target, out);
         break;
     case TObjectFormat::MachO:
-        WriteMachOObject(data, target, out);
+        WriteMachOObject(section, target, out);
         break;
     }
 }

@@ -1,14 +1,14 @@
-// The object-file form: the array as a relocatable object that a linker
-// takes as it is, written byte for byte from the input with no compiler,
-// assembler or objcopy involved. One symbol, the array's name, labels the
-// data; a C or C++ file reaches it through the header's declaration.
+// The object-file form: data as a relocatable object that a linker takes
+// as it is, written byte for byte with no compiler, assembler or objcopy
+// involved. For one array, one symbol, the array's name, labels the data;
+// a C or C++ file reaches it through the header's declaration.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
 #include "format/Declaration.h"
-#include "object/ObjectLayout.h"
+#include "object/ObjectSection.h"
 #include "object/ObjectTarget.h"
 
 // Writes `bytes` as an object file for `target` (object/ObjectTarget.h),
@@ -30,3 +30,11 @@
 // `out` in one WriteBuffer, the tables around them in a few more.
 void WriteObject(std::span<const uint8_t> bytes, TOutputSink& out, const SaveOptions& options,
                  const TObjectTarget& target);
+
+// Writes `section` (object/ObjectSection.h) as an object file for `target`,
+// in the target's format: the entry for data made of several parts, each
+// with a symbol. Throws EObjectTooLarge, before anything is written, when
+// the object would not fit the format's fields; std::invalid_argument for a
+// section the writers cannot take (see CheckObjectSection); and whatever
+// the section's producer throws.
+void WriteObjectSection(const TObjectSection& section, const TObjectTarget& target, TOutputSink& out);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -37,6 +38,26 @@ std::string WriteOne(const TScratchDir& dir, const TObjectTarget& target, const 
     TStringSink sink;
     WriteObject({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, sink, options, target);
     return dir.Write(name + ".o", sink.Text());
+}
+
+// Three symbols over one section, its bytes written in small pieces: what
+// a table of several parts is made of.
+std::string WriteParts(const TScratchDir& dir, const TObjectTarget& target)
+{
+    const std::string bytes = PartsBytes();
+    TObjectSection section;
+    section.Name = "parts";
+    section.Size = bytes.size();
+    section.ReadOnly = true;
+    section.Alignment = 16;
+    section.Symbols = {{"part_tail", 40, 3}, {"part_head", 0, 5}, {"part_table", 16, 16}};
+    section.WriteBytes = [bytes](TOutputSink& out) {
+        for (size_t at = 0; at < bytes.size(); at += 7)
+            out.WriteBuffer(bytes.data() + at, std::min<size_t>(7, bytes.size() - at));
+    };
+    TStringSink sink;
+    WriteObjectSection(section, target, sink);
+    return dir.Write("parts.o", sink.Text());
 }
 
 std::string AllByteValues()
@@ -91,6 +112,14 @@ std::string BlobDataBytes()
     return FiveBytes;
 }
 
+std::string PartsBytes()
+{
+    std::string bytes = "head!" + std::string(11, '\0'); // part_head, then the gap to 16
+    for (int i = 0; i < 16; ++i)
+        bytes += static_cast<char>(0xF0 + i); // part_table
+    return bytes + std::string(8, '\0') + "end"; // part_tail at 40
+}
+
 std::vector<std::string> WriteProgramObjects(const TScratchDir& dir, const TObjectTarget& target, bool withUnused)
 {
     SaveOptions blobConst;
@@ -115,6 +144,7 @@ std::vector<std::string> WriteProgramObjects(const TScratchDir& dir, const TObje
         WriteOne(dir, target, "tiny_a", "a", tinyA),
         WriteOne(dir, target, "tiny_b", "bcd", tinyB),
     };
+    paths.push_back(WriteParts(dir, target));
     if (withUnused)
         paths.push_back(WriteOne(dir, target, "unused", "never used", unused));
     return paths;
@@ -127,6 +157,7 @@ std::string CheckProgramSource(TProgramEntry entry)
 extern const unsigned char blob_const[];
 extern unsigned char blob_data[];
 extern const unsigned char tiny_a[], tiny_b[];
+extern const unsigned char part_head[], part_table[], part_tail[];
 
 static const unsigned char want_const[] = {)c" +
                          Hex(BlobConstBytes()) + R"c(
@@ -159,6 +190,12 @@ int check(void)
         return 5;
     if ((size_t)tiny_b != (size_t)tiny_a + 1)
         return 6; /* a gap: unaligned data was aligned */
+    if (!same(part_head, (const unsigned char*)"head!", 5) || part_table[0] != 0xF0 || part_table[15] != 0xFF ||
+        !same(part_tail, (const unsigned char*)"end", 3))
+        return 7;
+    if ((size_t)part_table % 16 != 0 || (size_t)part_table != (size_t)part_head + 16 ||
+        (size_t)part_tail != (size_t)part_head + 40)
+        return 8; /* the parts of one section moved apart */
     return 0;
 }
 )c";

@@ -29,6 +29,8 @@ TProcessResult RunOk(const std::string& program, const std::vector<std::string>&
 //   blob_data   writable: the five bytes of FiveBytes
 //   tiny_a      const, unaligned: "a"
 //   tiny_b      const, unaligned: "bcd"
+//   parts       one const section aligned to 16 (PartsBytes) with three
+//               symbols: part_head at 0, part_table at 16, part_tail at 40
 //   unused      const, referenced by nothing (with `withUnused`)
 // The paths come in that order.
 std::vector<std::string> WriteProgramObjects(const TScratchDir& dir, const TObjectTarget& target,
@@ -37,11 +39,13 @@ std::vector<std::string> WriteProgramObjects(const TScratchDir& dir, const TObje
 // The bytes each array must hold, padding included.
 std::string BlobConstBytes();
 std::string BlobDataBytes();
+std::string PartsBytes();
 
 // The checking program's C source. Its `int check(void)` returns 0 when
 // every array holds its bytes, blob_const is aligned to 8, blob_data can be
-// written, and tiny_b follows tiny_a with no gap (unaligned data is
-// packed); otherwise the number of the first check that failed.
+// written, tiny_b follows tiny_a with no gap (unaligned data is packed),
+// and the parts keep their distances and part_table its alignment;
+// otherwise the number of the first check that failed.
 enum class TProgramEntry {
     Main,          // int main, printing "ok" or the failed check
     WindowsNoCrt,  // void __stdcall start: kernel32 only, "ok" by WriteFile, ExitProcess

@@ -5,6 +5,8 @@
 // --hex-dump (COFF, which llvm-objcopy cannot dump).
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "LinkSupport.h"
 #include "tests/support/SkipOnWindows.h"
 
@@ -172,6 +174,21 @@ TEST_P(ObjectReadBackTest, LlvmReadsTheSectionsSymbolsAndBytes)
             bytes = dir.Read("dump.bin");
         }
         EXPECT_EQ(bytes, e.Bytes);
+    }
+
+    // The parts: each symbol at its offset, with its size where the format
+    // records sizes.
+    const bool elf = target.Format == TObjectFormat::Elf;
+    const auto parts = NmSymbols(objects[4], elf);
+    const std::string prefix(target.SymbolPrefix);
+    const std::vector<std::tuple<std::string, uint64_t, uint64_t>> expected{
+        {"part_head", 0, 5}, {"part_table", 16, 16}, {"part_tail", 40, 3}};
+    for (const auto& [name, offset, size] : expected) {
+        ASSERT_EQ(parts.count(prefix + name), 1u) << "llvm-nm lists no " << prefix + name;
+        EXPECT_EQ(parts.at(prefix + name).Address, offset) << name;
+        if (elf) {
+            EXPECT_EQ(parts.at(prefix + name).Size, size) << name;
+        }
     }
 }
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <tuple>
 
 #include "ObjectReader.h"
+#include "object/ObjectTables.h"
 #include "object/ObjectWriter.h"
 
 namespace {
@@ -243,6 +245,89 @@ TEST(ObjectWriter, RefusesStaticAndOutOfRangeOptionsBeforeWriting)
             EXPECT_EQ(sink.Text(), "") << target.Name << ", " << what;
         }
     }
+}
+
+// Several symbols over one section whose bytes a producer writes: each
+// symbol at its offset (with its size on ELF), the section aligned as
+// asked, and on Mach-O the section kept in one piece.
+TEST(ObjectWriter, SeveralSymbolsNamePartsOfOneSection)
+{
+    const std::string bytes = "head" + std::string(28, '\x5A') + "tail";
+    TObjectSection section;
+    section.Name = "parts";
+    section.Size = bytes.size();
+    section.ReadOnly = true;
+    section.Alignment = 32;
+    section.Symbols = {{"tail", 32, 4}, {"head", 0, 4}, {"all", 0, bytes.size()}};
+    section.WriteBytes = [&bytes](TOutputSink& out) {
+        for (const char c : bytes)
+            out.WriteBuffer(&c, 1);
+    };
+    for (const TObjectTarget& target : ObjectTargets()) {
+        SCOPED_TRACE(target.Name);
+        TStringSink sink;
+        WriteObjectSection(section, target, sink);
+        const TReadObject o = ReadObject(sink.Text());
+        std::map<std::string, TReadSymbol> globals;
+        for (const TReadSymbol& s : o.Symbols)
+            if (s.Global)
+                globals[s.Name] = s;
+        ASSERT_EQ(globals.size(), 3u);
+        const std::string prefix(target.SymbolPrefix);
+        for (const TObjectSymbol& expected : section.Symbols) {
+            const TReadSymbol& s = globals[prefix + expected.Name];
+            EXPECT_EQ(s.Value, expected.Offset) << expected.Name;
+            if (target.Format == TObjectFormat::Elf) {
+                EXPECT_EQ(s.Size, expected.Size) << expected.Name;
+            }
+            ASSERT_GE(s.Section, 0) << expected.Name;
+            const TReadSection& read = o.Sections[static_cast<size_t>(s.Section)];
+            EXPECT_EQ(read.Bytes, bytes);
+            EXPECT_EQ(read.Alignment, 32u);
+        }
+        if (target.Format == TObjectFormat::MachO) {
+            EXPECT_EQ(o.Flags, 0u) << "MH_SUBSECTIONS_VIA_SYMBOLS would let the linker split the parts";
+        }
+    }
+}
+
+TEST(ObjectWriter, RefusesSectionsItCannotWriteAndProducersThatMissTheSize)
+{
+    const auto section = [](uint64_t size, uint32_t alignment, std::vector<TObjectSymbol> symbols,
+                            uint64_t written) {
+        TObjectSection s;
+        s.Name = "s";
+        s.Size = size;
+        s.Alignment = alignment;
+        s.Symbols = std::move(symbols);
+        s.WriteBytes = [written](TOutputSink& out) { WriteZeros(out, written); };
+        return s;
+    };
+    const std::vector<std::pair<const char*, TObjectSection>> invalid{
+        {"alignment 0", section(4, 0, {{"a", 0, 4}}, 4)},
+        {"alignment 24", section(4, 24, {{"a", 0, 4}}, 4)},
+        {"no symbol", section(4, 1, {}, 4)},
+        {"unnamed", section(4, 1, {{"", 0, 4}}, 4)},
+        {"NUL in the name", section(4, 1, {{std::string("a\0b", 3), 0, 4}}, 4)},
+        {"past the end", section(4, 1, {{"a", 2, 3}}, 4)},
+        {"offset past the end", section(4, 1, {{"a", 5, 0}}, 4)},
+    };
+    for (const TObjectTarget& target : ObjectTargets()) {
+        for (const auto& [what, s] : invalid) {
+            TStringSink sink;
+            EXPECT_THROW(WriteObjectSection(s, target, sink), std::invalid_argument) << target.Name << ", " << what;
+            EXPECT_EQ(sink.Text(), "") << target.Name << ", " << what;
+        }
+        for (const uint64_t written : {3, 5}) {
+            TStringSink sink;
+            EXPECT_THROW(WriteObjectSection(section(4, 1, {{"a", 0, 4}}, written), target, sink), std::logic_error)
+                << target.Name << ", " << written << " bytes written";
+        }
+    }
+    TStringSink sink;
+    EXPECT_THROW(WriteObjectSection(section(4, 16384, {{"a", 0, 4}}, 4), *FindObjectTarget("pe-x86-64"), sink),
+                 std::invalid_argument)
+        << "COFF aligns to 8192 at most";
 }
 
 // Counts what is written without reading it, so an input far larger than
