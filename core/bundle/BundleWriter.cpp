@@ -5,10 +5,7 @@
 
 #include "bundle/SourceRead.h"
 #include "format/StringWriter.h"
-#include "object/CoffWriter.h"
-#include "object/ElfWriter.h"
-#include "object/MachOWriter.h"
-#include "object/ObjectTarget.h"
+#include "object/ObjectWriter.h"
 
 namespace {
 
@@ -125,18 +122,14 @@ void WriteDepfile(TOutputSink& out, std::string_view output, const std::vector<s
 void WriteBundleObject(const TBundlePlan& plan, std::string_view name, const TObjectTarget& target,
                        TOutputSink& out)
 {
-    TObjectData data;
-    data.Size = plan.Layout.Size;
-    data.Name = std::string(name) + "_bundle";
-    data.Symbol = std::string(target.SymbolPrefix) + data.Name;
-    data.ReadOnly = true;
-    data.Alignment = BundleDataAlignment;
-    data.Produce = [&](TOutputSink& to) {
+    TObjectSection section;
+    section.Name = std::string(name) + "_bundle";
+    section.Size = plan.Layout.Size;
+    section.ReadOnly = true;
+    section.Alignment = BundleDataAlignment;
+    section.Symbols = {{section.Name, 0, section.Size}};
+    section.WriteBytes = [&](TOutputSink& to) {
         ProduceBundleBytes(plan, [&](const uint8_t* bytes, size_t count) { to.WriteBuffer(bytes, count); });
     };
-    switch (target.Format) {
-    case TObjectFormat::Elf: WriteElfObject(data, target, out); break;
-    case TObjectFormat::Coff: WriteCoffObject(data, target, out); break;
-    case TObjectFormat::MachO: WriteMachOObject(data, target, out); break;
-    }
+    WriteObjectSection(section, target, out);
 }
