@@ -1,0 +1,198 @@
+# tessaloom_embed_bundle(<target> NAME <name> DIRECTORY <dir>... [FILES <file>...]
+#                        [PREFIX <p>] [COMPRESS zstd|zlib] [OBJECT | STRING] [MTIME]
+#                        [OUTPUT_DIR <dir>])
+#
+# Bundles every file beneath each DIRECTORY, stored under its path below
+# that folder, and each of FILES, under its own name, with tessaloom-cli
+# --bundle at build time into <dir>/<name>.h, the C99 functions that find,
+# list and read them (<name>_find, <name>_list, <name>_read, ...), and the
+# bundle itself: an object file <dir>/<name>.o (.obj with MSVC) linked into
+# <target> as it is, or C text <dir>/<name>.c compiled into it. Adds <dir>
+# to <target>'s private include directories and, with COMPRESS, links the
+# decompressor (zstd's zstd::libzstd_*, or ZLIB::ZLIB).
+#
+# A file added to a folder, removed from it or changed rebuilds the bundle on
+# the next build, and nothing else does. With Ninja, through the depfile the
+# tool writes, naming every file and folder it read. With the other
+# generators, through CMake's own check of the folders' listings
+# (CONFIGURE_DEPENDS), which configures again when a file comes or goes:
+# CMake's Makefiles keep every path a custom command's depfile ever named,
+# and a removed one would rebuild the bundle on every build after it.
+#
+#   DIRECTORY, FILES  relative to the current source directory
+#   PREFIX      puts <p>/ before every stored path
+#   OBJECT      an object file, where the compiler's object files are known
+#   STRING      C text of string literals, for any C compiler
+#   MTIME       stores the files' modification times (<name>_mtime); without
+#               it they are 0 and the bundle depends on the bytes only
+#   OUTPUT_DIR  relative to the current binary directory; default:
+#               ${CMAKE_CURRENT_BINARY_DIR}/tessaloom
+#
+# Without OBJECT or STRING: an object file where tessaloom_embed() would
+# write one, else the C text.
+function(tessaloom_embed_bundle target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OBJECT;STRING;MTIME" "NAME;PREFIX;COMPRESS;OUTPUT_DIR" "DIRECTORY;FILES")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tessaloom_embed_bundle: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(arg_KEYWORDS_MISSING_VALUES)
+    message(FATAL_ERROR "tessaloom_embed_bundle: no value given for ${arg_KEYWORDS_MISSING_VALUES}")
+  endif()
+  if(NOT TARGET Tessaloom::tessaloom-cli)
+    message(FATAL_ERROR "tessaloom_embed_bundle: Tessaloom::tessaloom-cli is not known here; "
+                        "call find_package(Tessaloom) or add Tessaloom's source directory first")
+  endif()
+  if(NOT TARGET ${target})
+    message(FATAL_ERROR "tessaloom_embed_bundle: there is no target '${target}' yet; call it "
+                        "after add_executable()/add_library() of ${target}")
+  endif()
+  get_target_property(target_dir ${target} SOURCE_DIR)
+  if(NOT target_dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+    message(FATAL_ERROR "tessaloom_embed_bundle: call it in the directory that creates '${target}' (${target_dir})")
+  endif()
+  if(NOT DEFINED arg_NAME)
+    message(FATAL_ERROR "tessaloom_embed_bundle: NAME is missing; the functions are named after it")
+  endif()
+  set(name "${arg_NAME}")
+  if(NOT name MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
+    message(FATAL_ERROR "tessaloom_embed_bundle: NAME '${name}' is not a C identifier")
+  endif()
+  if(NOT arg_DIRECTORY AND NOT arg_FILES)
+    message(FATAL_ERROR "tessaloom_embed_bundle: give at least one DIRECTORY or FILES")
+  endif()
+  if(arg_OBJECT AND arg_STRING)
+    message(FATAL_ERROR "tessaloom_embed_bundle: OBJECT and STRING ask for different forms; give one of them")
+  endif()
+  if(DEFINED arg_COMPRESS AND NOT arg_COMPRESS MATCHES "^(zstd|zlib)$")
+    message(FATAL_ERROR "tessaloom_embed_bundle: COMPRESS needs zstd or zlib, not COMPRESS '${arg_COMPRESS}'")
+  endif()
+
+  set(inputs "")
+  foreach(folder IN LISTS arg_DIRECTORY)
+    cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE path)
+    if(NOT IS_DIRECTORY "${path}")
+      message(FATAL_ERROR "tessaloom_embed_bundle: the DIRECTORY '${folder}' is not a folder (${path})")
+    endif()
+    list(APPEND inputs "${path}")
+  endforeach()
+  set(files "")
+  foreach(file IN LISTS arg_FILES)
+    cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE path)
+    list(APPEND inputs "${path}")
+    list(APPEND files "${path}")
+  endforeach()
+
+  get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+  set(language C)
+  if(NOT C IN_LIST languages AND CXX IN_LIST languages)
+    set(language CXX)
+  endif()
+  _tessaloom_embed_object_target(${language} object_target)
+  if(arg_STRING)
+    set(form STRING)
+  elseif(arg_OBJECT OR object_target)
+    set(form OBJECT)
+  else()
+    set(form STRING)
+  endif()
+  if(form STREQUAL "OBJECT" AND NOT object_target)
+    message(FATAL_ERROR "tessaloom_embed_bundle: OBJECT needs a compiler whose object files tessaloom-cli "
+                        "writes; this is ${CMAKE_${language}_COMPILER_ID} for ${CMAKE_SYSTEM_NAME} on "
+                        "${CMAKE_SYSTEM_PROCESSOR}")
+  endif()
+  if(form STREQUAL "STRING" AND NOT C IN_LIST languages)
+    message(FATAL_ERROR "tessaloom_embed_bundle: the bundle's text is C; enable C in the project, "
+                        "for example project(<name> LANGUAGES C CXX)")
+  endif()
+
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/tessaloom")
+  if(DEFINED arg_OUTPUT_DIR)
+    cmake_path(ABSOLUTE_PATH arg_OUTPUT_DIR BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE
+               OUTPUT_VARIABLE dir)
+  endif()
+  set(made_by "tessaloom_embed:${dir}/${name}")
+  get_property(earlier GLOBAL PROPERTY "${made_by}")
+  if(earlier)
+    message(FATAL_ERROR "tessaloom_embed_bundle: NAME '${name}' is already used in ${dir} by the call for "
+                        "${earlier}; give this call a NAME or OUTPUT_DIR of its own")
+  endif()
+  set_property(GLOBAL PROPERTY "${made_by}" "the bundle of target ${target}")
+
+  set(options --bundle "--name=${name}")
+  if(form STREQUAL "OBJECT")
+    list(APPEND options "--object=${object_target}")
+    set(array "${dir}/${name}${CMAKE_${language}_OUTPUT_EXTENSION}")
+  else()
+    list(APPEND options --eol=lf)
+    set(array "${dir}/${name}.c")
+  endif()
+  if(DEFINED arg_COMPRESS)
+    list(APPEND options "--compress=${arg_COMPRESS}")
+  endif()
+  if(DEFINED arg_PREFIX)
+    list(APPEND options "--prefix=${arg_PREFIX}")
+  endif()
+  if(arg_MTIME)
+    list(APPEND options --mtime)
+  endif()
+
+  # As tessaloom_embed(): the header is written beside and copied over the
+  # real one only when it differs, so its includers compile again only when
+  # its text changes; it is a byproduct, not an output.
+  string(SHA1 key "${dir}")
+  string(SUBSTRING "${key}" 0 12 key)
+  set(fresh_dir "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/tessaloom_embed/${key}")
+  file(MAKE_DIRECTORY "${dir}" "${fresh_dir}")
+  set(tool Tessaloom::tessaloom-cli)
+  get_target_property(imported Tessaloom::tessaloom-cli IMPORTED)
+  if(imported)
+    set(tool "$<TARGET_FILE:Tessaloom::tessaloom-cli>")
+  endif()
+  if(CMAKE_GENERATOR MATCHES "^Ninja")
+    list(APPEND options "--depfile=${fresh_dir}/${name}.d")
+    set(watch DEPFILE "${fresh_dir}/${name}.d")
+  else()
+    set(watch "")
+    foreach(folder IN LISTS inputs)
+      if(IS_DIRECTORY "${folder}")
+        # The folders too: a removal changes only its folder.
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS LIST_DIRECTORIES true "${folder}/*")
+        list(APPEND files "${folder}" ${found})
+      endif()
+    endforeach()
+  endif()
+  add_custom_command(
+    OUTPUT "${array}"
+    BYPRODUCTS "${dir}/${name}.h"
+    COMMAND ${tool} ${options} "--output=${array}" "--header=${fresh_dir}/${name}.h" -- ${inputs}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${fresh_dir}/${name}.h" "${dir}/${name}.h"
+    DEPENDS ${files} Tessaloom::tessaloom-cli
+    ${watch}
+    COMMENT "Bundling ${name} for ${target}"
+    VERBATIM)
+  if(form STREQUAL "OBJECT")
+    set_source_files_properties("${array}" PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  endif()
+  target_sources(${target} PRIVATE "${array}" "${dir}/${name}.h")
+  target_include_directories(${target} PRIVATE "${dir}")
+
+  if(arg_COMPRESS STREQUAL "zstd")
+    find_package(zstd CONFIG QUIET)
+    if(TARGET zstd::libzstd_shared AND NOT WIN32)
+      target_link_libraries(${target} PRIVATE zstd::libzstd_shared)
+    elseif(TARGET zstd::libzstd_static)
+      target_link_libraries(${target} PRIVATE zstd::libzstd_static)
+    else()
+      find_library(TESSALOOM_ZSTD_LIBRARY NAMES zstd libzstd)
+      find_path(TESSALOOM_ZSTD_INCLUDE_DIR zstd.h)
+      if(NOT TESSALOOM_ZSTD_LIBRARY OR NOT TESSALOOM_ZSTD_INCLUDE_DIR)
+        message(FATAL_ERROR "tessaloom_embed_bundle: COMPRESS zstd needs libzstd (Debian: libzstd-dev)")
+      endif()
+      target_link_libraries(${target} PRIVATE "${TESSALOOM_ZSTD_LIBRARY}")
+      target_include_directories(${target} PRIVATE "${TESSALOOM_ZSTD_INCLUDE_DIR}")
+    endif()
+  elseif(arg_COMPRESS STREQUAL "zlib")
+    find_package(ZLIB REQUIRED)
+    target_link_libraries(${target} PRIVATE ZLIB::ZLIB)
+  endif()
+endfunction()
