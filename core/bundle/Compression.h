@@ -11,10 +11,11 @@
 
 enum class TBundleCompression { None, Zstd, Zlib };
 
-// The zstd level: what rcc stores its zstd resources with, in about its
-// time (docs/performance.md), and the zlib level.
-inline constexpr int BundleZstdLevel = 14;
-inline constexpr int BundleZlibLevel = 9;
+// The zstd level: zstd's own default, which compresses a bundle of text
+// and random files in less time than rcc takes to store them, and the zlib
+// level (docs/performance.md).
+inline constexpr int BundleZstdLevel = 3;
+inline constexpr int BundleZlibLevel = 6;
 
 // A file keeps its compressed form only when that saves at least an eighth;
 // else it is stored as it is, and read in place.
