@@ -82,9 +82,10 @@ function(tessaloom_embed_bundle target)
     list(APPEND files "${path}")
   endforeach()
 
-  get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+  # The languages of this directory: one enabled only in another directory
+  # has no compiler here.
   set(language C)
-  if(NOT C IN_LIST languages AND CXX IN_LIST languages)
+  if(NOT CMAKE_C_COMPILER_LOADED AND CMAKE_CXX_COMPILER_LOADED)
     set(language CXX)
   endif()
   _tessaloom_embed_object_target(${language} object_target)
@@ -100,7 +101,7 @@ function(tessaloom_embed_bundle target)
                         "writes; this is ${CMAKE_${language}_COMPILER_ID} for ${CMAKE_SYSTEM_NAME} on "
                         "${CMAKE_SYSTEM_PROCESSOR}")
   endif()
-  if(form STREQUAL "STRING" AND NOT C IN_LIST languages)
+  if(form STREQUAL "STRING" AND NOT CMAKE_C_COMPILER_LOADED)
     message(FATAL_ERROR "tessaloom_embed_bundle: the bundle's text is C; enable C in the project, "
                         "for example project(<name> LANGUAGES C CXX)")
   endif()
