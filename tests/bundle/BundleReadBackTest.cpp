@@ -29,6 +29,11 @@ std::string CaseName(const testing::TestParamInfo<TReadBackCase>& info)
     return name;
 }
 
+void PrintTo(const TReadBackCase& c, std::ostream* out)
+{
+    *out << c.Form << " " << (*c.Compress ? c.Compress : "stored") << " " << c.Compiler;
+}
+
 class BundleReadBack : public testing::TestWithParam<TReadBackCase> {};
 
 TEST_P(BundleReadBack, EveryFileComesBackThroughItsPath)

@@ -47,6 +47,11 @@ struct TWineCase {
     const char* Compress; // "", "zstd", "zlib"
 };
 
+void PrintTo(const TWineCase& c, std::ostream* out)
+{
+    *out << c.Form << " " << (*c.Compress ? c.Compress : "stored");
+}
+
 class BundleWine : public testing::TestWithParam<TWineCase> {};
 
 TEST_P(BundleWine, MingwProgramReadsEveryFile)
