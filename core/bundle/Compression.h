@@ -11,10 +11,12 @@
 
 enum class TBundleCompression { None, Zstd, Zlib };
 
-// The zstd level: zstd's own default, which compresses a bundle of text
-// and random files in less time than rcc takes to store them, and the zlib
-// level (docs/performance.md).
-inline constexpr int BundleZstdLevel = 3;
+// The zstd level: 1, zstd's fast level. On the text of bench/bundle it
+// decompresses about twice as fast as zstd's default (3), for a tenth more
+// bytes, and compresses a bundle of text and random files in less time
+// than rcc takes to store them (docs/performance.md). The zlib level is
+// zlib's default.
+inline constexpr int BundleZstdLevel = 1;
 inline constexpr int BundleZlibLevel = 6;
 
 // A file keeps its compressed form only when that saves at least an eighth;
