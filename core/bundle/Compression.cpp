@@ -73,13 +73,16 @@ TSpillFile::~TSpillFile()
 {
     if (readFd_ >= 0)
         Platform::Close(readFd_);
-    Platform::Close(writeFd_);
+    if (writeFd_ >= 0)
+        Platform::Close(writeFd_);
     Platform::RemoveFile(path_);
     Platform::KeepOnInterrupt(path_.c_str());
 }
 
 uint64_t TSpillFile::Append(const void* bytes, size_t count)
 {
+    if (writeFd_ < 0)
+        throw EWriteError(path_);
     const uint64_t at = size_;
     const auto* p = static_cast<const char*>(bytes);
     for (size_t done = 0; done < count;) {
@@ -94,6 +97,14 @@ uint64_t TSpillFile::Append(const void* bytes, size_t count)
 
 void TSpillFile::ReadAt(uint64_t offset, void* buffer, size_t count)
 {
+    // The writing is over. Windows lets no second handle open a file that
+    // the first may delete, so the first goes before the second comes.
+    if (writeFd_ >= 0) {
+        const bool closed = Platform::Close(writeFd_);
+        writeFd_ = -1;
+        if (!closed)
+            throw EWriteError(path_ + ": " + Platform::LastErrorText());
+    }
     if (readFd_ < 0)
         readFd_ = Platform::OpenForReading(path_, false);
     if (readFd_ < 0)

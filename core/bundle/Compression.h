@@ -33,9 +33,11 @@ public:
     TSpillFile(const TSpillFile&) = delete;
     TSpillFile& operator=(const TSpillFile&) = delete;
 
-    // Appends `count` bytes; returns the offset they start at. Throws EWriteError.
+    // Appends `count` bytes; returns the offset they start at. Throws
+    // EWriteError, also once anything has been read.
     uint64_t Append(const void* bytes, size_t count);
-    // Reads `count` bytes at `offset` into `buffer`. Throws EFOpenError.
+    // Reads `count` bytes at `offset` into `buffer`, once every Append is
+    // done. Throws EFOpenError.
     void ReadAt(uint64_t offset, void* buffer, size_t count);
 
     const std::string& Path() const noexcept { return path_; }
