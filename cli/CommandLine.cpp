@@ -7,13 +7,15 @@
 
 #include "format/OptionRules.h"
 #include "format/Text.h"
+#include "io/kelStreams.h"
+#include "object/ObjectLike.h"
 #include "save/OutputFile.h"
 
 namespace {
 
 enum class TOptionId {
     Output, NoSplit, LineLength, Eol, Name, Type, Hex, Static, Const, Align,
-    PadNumbers, PadChar, PadFile, Header, String, Object, Bundle, Compress, Prefix, Depfile, Mtime,
+    PadNumbers, PadChar, PadFile, Header, String, Object, ObjectLike, Bundle, Compress, Prefix, Depfile, Mtime,
     Help, Version,
 };
 
@@ -70,6 +72,9 @@ const std::vector<TOptionDef>& OptionDefs()
             "write a relocatable object file for TARGET instead\nof text, its one symbol NAME holding the bytes:\n" +
                 ObjectTargetNames() + "; with --const, --align,\n--pad-file, --name, a character --type and\n"
                 "--header only"),
+        Def(TOptionId::ObjectLike, 0, "object-like", "FILE",
+            "as --object, for the target of FILE, an object\n(or a static library of one) that the C compiler\n"
+            "made: its format, machine, ABI and system version"),
         Def(TOptionId::Bundle, 0, "bundle", "",
             "write every INPUT into one bundle with a lookup\ntable: a folder gives the files beneath it, by\n"
             "their paths below it; a file, its name. OUTPUT is\nC text, or an object with --object; --header\n"
@@ -130,8 +135,28 @@ char ParsePadChar(const std::string& shownName, const std::string& text)
     throw EUsageError("option '" + shownName + "' needs zero or space, not '" + text + "'");
 }
 
-// Applies one option; `shownName` is the option as the user wrote it.
-void Apply(TCommandLine& line, TOptionId id, const std::string& shownName, const std::string& value)
+// The target of --object-like FILE, read from FILE; `shownName` is the
+// option as the user wrote it.
+TObjectTarget ObjectTargetOfFile(const std::string& shownName, const std::string& path)
+{
+    const std::string cannot = "option '" + shownName + "' cannot take '" + path + "': ";
+    TkelMemoryStream file;
+    try {
+        file.LoadFromFile(path);
+    } catch (const EStreamError& e) {
+        throw EUsageError(cannot + (e.Detail().empty() ? std::string(e.what()) : e.Detail()));
+    }
+    try {
+        return ObjectTargetLike({file.Memory(), static_cast<size_t>(file.Size())});
+    } catch (const EObjectLikeRefused& e) {
+        throw EUsageError(cannot + e.what());
+    }
+}
+
+// Applies one option; `shownName` is the option as the user wrote it;
+// --object-like's FILE is kept in `objectLike` (as written, and the path).
+void Apply(TCommandLine& line, std::pair<std::string, std::string>& objectLike, TOptionId id,
+           const std::string& shownName, const std::string& value)
 {
     SaveOptions& o = line.Options;
     switch (id) {
@@ -163,9 +188,15 @@ void Apply(TCommandLine& line, TOptionId id, const std::string& shownName, const
         break;
     case TOptionId::String: o.StringLiteral = true; break;
     case TOptionId::Object:
-        line.Object = FindObjectTarget(value);
-        if (line.Object == nullptr)
+        if (const TObjectTarget* target = FindObjectTarget(value))
+            line.Object = *target;
+        else
             throw EUsageError("option '" + shownName + "' " + UnknownObjectTargetMessage(value));
+        break;
+    case TOptionId::ObjectLike:
+        if (value.empty() || value == StandardStreamPath)
+            throw EUsageError("option '" + shownName + "' needs a file name, not '" + value + "'");
+        objectLike = {shownName, value};
         break;
     case TOptionId::Bundle: line.Bundle = true; break;
     case TOptionId::Compress:
@@ -240,11 +271,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
     TCommandLine line;
     bool haveInput = false;
+    std::pair<std::string, std::string> objectLike; // --object-like as written, and its FILE
     std::vector<std::pair<std::string_view, std::string>> given; // long names, as written
     ReadArguments(
         args, OptionDefs(),
         [&](const TOptionDef& def, const std::string& written, const std::string& value) {
-            Apply(line, static_cast<TOptionId>(def.Id), written, value);
+            Apply(line, objectLike, static_cast<TOptionId>(def.Id), written, value);
             given.emplace_back(def.LongName, written);
             return line.Action == TCliAction::Convert;
         },
@@ -285,6 +317,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
     if (!line.Header.empty() && (line.Header == line.Output || (line.Output != StandardStreamPath &&
                                                                  NameSameFile(line.Header, line.Output))))
         throw EUsageError("option '--header' names the output file '" + line.Header + "'");
+    if (!objectLike.second.empty())
+        line.Object = ObjectTargetOfFile(objectLike.first, objectLike.second);
     return line;
 }
 

@@ -1,6 +1,7 @@
 // Turns the arguments of tessaloom-cli into what one run does.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@ struct TCommandLine {
     std::string Input;       // "-" is standard input
     std::string Output = "-"; // "-" is standard output
     std::string Header;       // the header to write as well; empty for none
-    const TObjectTarget* Object = nullptr; // an object file for it in place of the text
+    std::optional<TObjectTarget> Object; // an object file for it in place of the text
     SaveOptions Options;
     // --bundle: every INPUT into one bundle (bundle/MakeBundle.h).
     bool Bundle = false;
@@ -36,8 +37,10 @@ inline constexpr const char* StandardStreamPath = "-";
 // the reading where they stand. Throws EUsageError on an unknown option, a
 // missing or bad value, options that the core's rules keep apart
 // (format/OptionRules.h), --string with a type that is not a character
-// type, a missing INPUT, an extra argument, or --header naming the output
-// file; with --bundle, also for an option that shapes one array's text, a
+// type, a missing INPUT, an extra argument, --header naming the output
+// file, or an --object-like FILE that cannot be read or gives no target
+// (object/ObjectLike.h); FILE is read only once the rest is found right.
+// With --bundle, also for an option that shapes one array's text, a
 // missing --header, a NAME that is no C identifier, and a bad --prefix;
 // without it, for an option that only a bundle takes.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);

@@ -37,7 +37,7 @@ void Bundle(const TCommandLine& line)
     request.Output = line.Output;
     request.Header = line.Header;
     request.Depfile = line.Depfile;
-    request.Object = line.Object;
+    request.Object = line.Object ? &*line.Object : nullptr;
     request.Compression = line.Compression;
     request.Prefix = line.Prefix;
     request.WithTimes = line.Mtime;

@@ -18,9 +18,9 @@
 #               logo_png)
 #   OUTPUT_DIR  relative to the current binary directory; default:
 #               ${CMAKE_CURRENT_BINARY_DIR}/tessaloom
-#   OBJECT      an object file (tessaloom-cli --object): the fastest form,
-#               for GCC, Clang, MSVC and clang-cl on ELF, COFF and Mach-O;
-#               a character TYPE, and not with HEX or LINE_LENGTH
+#   OBJECT      an object file (tessaloom-cli --object-like): the fastest
+#               form, for ELF, COFF and Mach-O; a character TYPE, and not
+#               with HEX or LINE_LENGTH
 #   STRING      one string literal (tessaloom-cli --string): a character
 #               TYPE, not with HEX
 #   ARRAY       the list of values, the slow form to compile
@@ -28,11 +28,15 @@
 #               tessaloom-cli's --type, --const, --hex, --align,
 #               --line-length and --pad-file
 #
-# Without a form keyword: an object file where the compiler's object format
-# and machine are known and no option asks for text (HEX, LINE_LENGTH, a
-# type other than a character type); else the string literal in 128-byte
-# pieces when the compiler is GCC or Clang; else the value list (MSVC caps a
-# string literal at 65,535 bytes). The header is the same in every form.
+# Without a form keyword: an object file where no option asks for text
+# (HEX, LINE_LENGTH, a type other than a character type) and the compiler
+# makes objects that tessaloom-cli writes, which a probe compiled once with
+# the build's compiler and flags finds out (_tessaloom_object_like below);
+# the object is then written for the probe's target (--object-like). Else
+# the string literal in 128-byte pieces when the compiler is GCC or Clang;
+# else the value list (MSVC caps a string literal at 65,535 bytes). OBJECT
+# where the probe fails stops the configuration with the probe's reason.
+# The header is the same in every form.
 #
 # The text forms are C: the project must enable C for them, for example with
 # project(MyApp LANGUAGES C CXX). Call the function in the directory that
@@ -120,37 +124,6 @@ function(tessaloom_embed target input)
     endif()
   endforeach()
 
-  # The form: an object file wherever tessaloom-cli writes the compiler's
-  # objects, as it is as fast as copying; else the string literal where the
-  # compiler takes long ones; else the value list.
-  get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
-  set(language C)
-  if(NOT C IN_LIST languages AND CXX IN_LIST languages)
-    set(language CXX)
-  endif()
-  _tessaloom_embed_object_target(${language} object_target)
-  if(given_forms)
-    set(form ${given_forms})
-  elseif(object_target AND character_type AND NOT arg_HEX AND NOT DEFINED arg_LINE_LENGTH)
-    set(form OBJECT)
-  elseif(character_type AND NOT arg_HEX AND CMAKE_C_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
-    set(form STRING)
-  else()
-    set(form ARRAY)
-  endif()
-  if(form STREQUAL "OBJECT" AND NOT object_target)
-    message(FATAL_ERROR "tessaloom_embed: OBJECT needs a compiler whose object files tessaloom-cli writes "
-                        "(GCC, Clang, MSVC or clang-cl, for ELF, COFF or Mach-O); this is "
-                        "${CMAKE_${language}_COMPILER_ID} for ${CMAKE_SYSTEM_NAME} on ${CMAKE_SYSTEM_PROCESSOR}")
-  endif()
-  if(NOT form STREQUAL "OBJECT" AND NOT C IN_LIST languages)
-    message(FATAL_ERROR "tessaloom_embed: the generated array is C; enable C in the project, "
-                        "for example project(<name> LANGUAGES C CXX)")
-  endif()
-  if(form STREQUAL "STRING" AND NOT DEFINED arg_LINE_LENGTH)
-    set(arg_LINE_LENGTH ${TESSALOOM_MAX_LINE_LENGTH}) # the longest pieces
-  endif()
-
   cmake_path(ABSOLUTE_PATH input BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE
              OUTPUT_VARIABLE input_path)
   if(IS_DIRECTORY "${input_path}")
@@ -193,11 +166,49 @@ function(tessaloom_embed target input)
   endif()
   set_property(GLOBAL PROPERTY "${made_by}" "'${input}' (target ${target})")
 
+  # The form: an object file wherever the probe finds that tessaloom-cli
+  # writes the compiler's objects, as it is as fast as copying; else the
+  # string literal where the compiler takes long ones; else the value list.
+  # The probe compiles, so it runs only when an object may be the form.
+  get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+  set(language C)
+  if(NOT C IN_LIST languages AND CXX IN_LIST languages)
+    set(language CXX)
+  endif()
+  set(object_like "")
+  set(text_asked OFF)
+  if(NOT character_type OR arg_HEX OR DEFINED arg_LINE_LENGTH)
+    set(text_asked ON)
+  endif()
+  if(given_forms STREQUAL "OBJECT" OR (NOT given_forms AND NOT text_asked))
+    _tessaloom_object_like(${language} object_like probe_reason)
+  endif()
+  if(given_forms)
+    set(form ${given_forms})
+  elseif(object_like)
+    set(form OBJECT)
+  elseif(character_type AND NOT arg_HEX AND CMAKE_C_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
+    set(form STRING)
+  else()
+    set(form ARRAY)
+  endif()
+  if(form STREQUAL "OBJECT" AND NOT object_like)
+    message(FATAL_ERROR "tessaloom_embed: OBJECT needs a compiler whose object files tessaloom-cli writes; "
+                        "the probe compiled with ${CMAKE_${language}_COMPILER} found ${probe_reason}")
+  endif()
+  if(NOT form STREQUAL "OBJECT" AND NOT C IN_LIST languages)
+    message(FATAL_ERROR "tessaloom_embed: the generated array is C; enable C in the project, "
+                        "for example project(<name> LANGUAGES C CXX)")
+  endif()
+  if(form STREQUAL "STRING" AND NOT DEFINED arg_LINE_LENGTH)
+    set(arg_LINE_LENGTH ${TESSALOOM_MAX_LINE_LENGTH}) # the longest pieces
+  endif()
+
   set(options "")
   if(form STREQUAL "STRING")
     list(APPEND options --string)
   elseif(form STREQUAL "OBJECT")
-    list(APPEND options --object=${object_target})
+    list(APPEND options "--object-like=${object_like}")
   endif()
   foreach(keyword IN LISTS switches valued)
     string(TOLOWER "--${keyword}" option)
@@ -240,7 +251,7 @@ function(tessaloom_embed target input)
     COMMAND ${tool} ${options} ${eol} "--name=${name}"
             "--output=${array}" "--header=${fresh_dir}/${name}.h" -- "${input_path}"
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${fresh_dir}/${name}.h" "${dir}/${name}.h"
-    DEPENDS "${input_path}" Tessaloom::tessaloom-cli
+    DEPENDS "${input_path}" Tessaloom::tessaloom-cli ${object_like}
     COMMENT "Embedding ${input} as ${name}"
     VERBATIM)
   if(form STREQUAL "OBJECT")
@@ -251,71 +262,109 @@ function(tessaloom_embed target input)
   target_include_directories(${target} PRIVATE "${dir}")
 endfunction()
 
-# Sets `out` to tessaloom-cli's --object target for the objects that the
-# compiler of `language` makes, or to "" where that is not known: another
-# compiler, object format or machine, several architectures at once, or an
-# ABI the target does not write (soft-float ARM, x32).
-function(_tessaloom_embed_object_target language out)
-  set(${out} "" PARENT_SCOPE)
-  set(id "${CMAKE_${language}_COMPILER_ID}")
-  if(NOT id MATCHES "^(GNU|Clang|AppleClang|MSVC)$")
+# _tessaloom_object_like(<language> <file_var> <reason_var>)
+#
+# The probe: the target that this build's objects are made for, as
+# tessaloom-cli --object-like reads it. Compiles a tiny source with the
+# compiler of <language> (C or CXX) and this build's flags, as try_compile()
+# hands them on (the toolchain file, CMAKE_<language>_FLAGS and those of the
+# configuration, the sysroot, the compiler's target, Apple's architecture
+# and deployment target), into a static library of one object. Sets
+# <file_var> to that library, the FILE to give --object-like, or to "" when
+# the compiler makes no object that tessaloom-cli writes, and then
+# <reason_var> to what it makes instead ("objects of a format ...").
+#
+# The source asks the compiler itself, through its predefined macros, for
+# the object format, machine and byte order, and compiles only for those
+# that tessaloom-cli writes, so the tool never refuses the probe at build
+# time. Link-time optimization is turned off for it (an object of the
+# compiler's intermediate code states no target). Flags given only to a
+# target (target_compile_options) do not reach it: an ABI is the whole
+# build's. Each compiler and set of flags is probed once; the answer stays
+# in the cache, and the library in CMakeFiles/tessaloom_probe, across runs.
+# Every function that writes objects for this build calls it.
+function(_tessaloom_object_like language file_var reason_var)
+  set(${file_var} "" PARENT_SCOPE)
+  if(NOT CMAKE_TRY_COMPILE_CONFIGURATION AND CMAKE_BUILD_TYPE)
+    set(CMAKE_TRY_COMPILE_CONFIGURATION "${CMAKE_BUILD_TYPE}")
+  endif()
+  string(TOUPPER "${CMAKE_TRY_COMPILE_CONFIGURATION}" config)
+  list(LENGTH CMAKE_OSX_ARCHITECTURES architectures)
+  if(architectures GREATER 1)
+    set(${reason_var} "several architectures at once (CMAKE_OSX_ARCHITECTURES ${CMAKE_OSX_ARCHITECTURES}), "
+                      "where an object file holds one" PARENT_SCOPE)
     return()
   endif()
-  set(machine "${CMAKE_SYSTEM_PROCESSOR}")
-  if(CMAKE_${language}_COMPILER_ARCHITECTURE_ID)
-    set(machine "${CMAKE_${language}_COMPILER_ARCHITECTURE_ID}") # MSVC and clang-cl name the target
-  endif()
-  if(APPLE AND CMAKE_OSX_ARCHITECTURES)
-    list(LENGTH CMAKE_OSX_ARCHITECTURES count)
-    if(count GREATER 1)
-      return()
-    endif()
-    set(machine "${CMAKE_OSX_ARCHITECTURES}")
-  endif()
-  string(TOLOWER "${machine}" machine)
-  set(bits 64)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(bits 32)
-  endif()
-  if(machine MATCHES "^(x86_64|amd64|x64)$" AND bits EQUAL 64)
-    set(arch x86-64)
-  elseif(machine MATCHES "^(x86_64|amd64|x64|x86|i[3-6]86)$" AND bits EQUAL 32)
-    set(arch i386)
-  elseif(machine MATCHES "^(aarch64|arm64)$" AND bits EQUAL 64)
-    set(arch aarch64)
-  elseif(machine MATCHES "^arm" AND bits EQUAL 32)
-    set(arch arm)
-  elseif(machine MATCHES "^riscv64$" AND bits EQUAL 64)
-    set(arch riscv64)
-  else()
+  set(compiler "${CMAKE_${language}_COMPILER}")
+  string(SHA1 key "1|${language}|${compiler}|${CMAKE_${language}_COMPILER_ARG1}|${CMAKE_${language}_COMPILER_VERSION}|\
+${CMAKE_${language}_COMPILER_TARGET}|${CMAKE_${language}_FLAGS}|${CMAKE_${language}_FLAGS_${config}}|${CMAKE_SYSROOT}|\
+${CMAKE_OSX_ARCHITECTURES}|${CMAKE_OSX_DEPLOYMENT_TARGET}|${CMAKE_OSX_SYSROOT}|${CMAKE_TOOLCHAIN_FILE}")
+  string(SUBSTRING "${key}" 0 16 key)
+  set(dir "${CMAKE_BINARY_DIR}/CMakeFiles/tessaloom_probe/${key}")
+  set(library "${dir}/probe${CMAKE_STATIC_LIBRARY_SUFFIX}")
+  set(answer "${_TESSALOOM_PROBE_${key}}")
+  if(answer STREQUAL "object" AND EXISTS "${library}")
+    set(${file_var} "${library}" PARENT_SCOPE)
+    return()
+  elseif(answer MATCHES "^no object: (.*)$")
+    set(${reason_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
     return()
   endif()
 
-  if(WIN32)
-    set(targets "x86-64=pe-x86-64" "i386=pe-i386" "aarch64=pe-aarch64-little")
-  elseif(APPLE)
-    set(targets "x86-64=mach-o-x86-64" "aarch64=mach-o-arm64")
-  elseif(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
-    set(targets "x86-64=elf64-x86-64" "i386=elf32-i386" "aarch64=elf64-littleaarch64")
-    # ARM as hard-float only, and 64-bit RISC-V with double floats, as
-    # Debian and most distributions build them: the objects say so.
-    if(CMAKE_${language}_LIBRARY_ARCHITECTURE MATCHES "gnueabihf$")
-      list(APPEND targets "arm=elf32-littlearm")
-    endif()
-    if(NOT CMAKE_${language}_LIBRARY_ARCHITECTURE OR CMAKE_${language}_LIBRARY_ARCHITECTURE MATCHES "^riscv64-linux-gnu$")
-      list(APPEND targets "riscv64=elf64-littleriscv")
-    endif()
-    if(CMAKE_${language}_LIBRARY_ARCHITECTURE MATCHES "x32$")
-      return()
-    endif()
-  else()
+  set(extension c)
+  if(language STREQUAL "CXX")
+    set(extension cpp)
+  endif()
+  file(CONFIGURE OUTPUT "${dir}/probe.${extension}" CONTENT [==[
+/* tessaloom_embed()'s probe: compiles only where the compiler makes the
+   objects that tessaloom-cli writes, as its own predefined macros say. */
+#if defined(__ELF__)
+#if !(defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__arm__) || defined(__riscv))
+#error "tessaloom: ELF objects for a machine tessaloom-cli does not write"
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "tessaloom: big-endian objects, which tessaloom-cli does not write"
+#endif
+#elif defined(_WIN32) || defined(__CYGWIN__)
+#if defined(_M_ARM64EC) || !(defined(_M_X64) || defined(__x86_64__) || defined(_M_IX86) || \
+                             defined(__i386__) || defined(_M_ARM64) || defined(__aarch64__))
+#error "tessaloom: COFF objects for a machine tessaloom-cli does not write"
+#endif
+#elif defined(__APPLE__) && defined(__MACH__)
+#if !defined(__LP64__) || !(defined(__x86_64__) || defined(__aarch64__) || defined(__arm64__))
+#error "tessaloom: Mach-O objects for a machine tessaloom-cli does not write"
+#endif
+#else
+#error "tessaloom: objects of a format tessaloom-cli does not write"
+#endif
+extern const char tessaloom_probe[];
+const char tessaloom_probe[] = "probe";
+]==] @ONLY)
+  # The compiler's own objects, not its intermediate code for link-time
+  # optimization.
+  set(flags "")
+  if(CMAKE_${language}_COMPILER_ID STREQUAL "MSVC")
+    set(flags /GL-)
+  elseif(CMAKE_${language}_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
+    set(flags -fno-lto) # clang-cl takes it as well
+  endif()
+  set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+  try_compile(compiled "${dir}/build" SOURCES "${dir}/probe.${extension}"
+              COMPILE_DEFINITIONS ${flags}
+              OUTPUT_VARIABLE output
+              COPY_FILE "${library}" COPY_FILE_ERROR copy_error)
+  if(compiled AND NOT copy_error)
+    set(_TESSALOOM_PROBE_${key} "object" CACHE INTERNAL "tessaloom_embed()'s probe of ${compiler}")
+    set(${file_var} "${library}" PARENT_SCOPE)
     return()
   endif()
-  foreach(pair IN LISTS targets)
-    if(pair MATCHES "^${arch}=(.*)$")
-      set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-    endif()
-  endforeach()
+  if(output MATCHES "tessaloom: ([^\"\r\n]*)")
+    set(reason "${CMAKE_MATCH_1}")
+  else()
+    string(REGEX MATCH "[^\r\n]*[Ee]rror[^\r\n]*" first_error "${output}${copy_error}")
+    set(reason "no object: it did not compile (${first_error})")
+  endif()
+  set(_TESSALOOM_PROBE_${key} "no object: ${reason}" CACHE INTERNAL "tessaloom_embed()'s probe of ${compiler}")
+  set(${reason_var} "${reason}" PARENT_SCOPE)
 endfunction()
 
 # Stops the configuration when arg_<keyword> of the caller is set but is not

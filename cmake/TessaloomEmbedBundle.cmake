@@ -21,15 +21,17 @@
 #
 #   DIRECTORY, FILES  relative to the current source directory
 #   PREFIX      puts <p>/ before every stored path
-#   OBJECT      an object file, where the compiler's object files are known
+#   OBJECT      an object file for the target of the compiler's own objects
+#               (tessaloom_embed()'s probe, given as --object-like)
 #   STRING      C text of string literals, for any C compiler
 #   MTIME       stores the files' modification times (<name>_mtime); without
 #               it they are 0 and the bundle depends on the bytes only
 #   OUTPUT_DIR  relative to the current binary directory; default:
 #               ${CMAKE_CURRENT_BINARY_DIR}/tessaloom
 #
-# Without OBJECT or STRING: an object file where tessaloom_embed() would
-# write one, else the C text.
+# Without OBJECT or STRING: an object file where tessaloom_embed()'s probe
+# finds the compiler's objects ones that tessaloom-cli writes, else the C
+# text.
 function(tessaloom_embed_bundle target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "OBJECT;STRING;MTIME" "NAME;PREFIX;COMPRESS;OUTPUT_DIR" "DIRECTORY;FILES")
   if(arg_UNPARSED_ARGUMENTS)
@@ -88,18 +90,22 @@ function(tessaloom_embed_bundle target)
   if(NOT CMAKE_C_COMPILER_LOADED AND CMAKE_CXX_COMPILER_LOADED)
     set(language CXX)
   endif()
-  _tessaloom_embed_object_target(${language} object_target)
+  # The probe of tessaloom_embed(): the target of the compiler's own
+  # objects, or why there is none.
+  set(object_like "")
+  if(NOT arg_STRING)
+    _tessaloom_object_like(${language} object_like probe_reason)
+  endif()
   if(arg_STRING)
     set(form STRING)
-  elseif(arg_OBJECT OR object_target)
+  elseif(arg_OBJECT OR object_like)
     set(form OBJECT)
   else()
     set(form STRING)
   endif()
-  if(form STREQUAL "OBJECT" AND NOT object_target)
+  if(form STREQUAL "OBJECT" AND NOT object_like)
     message(FATAL_ERROR "tessaloom_embed_bundle: OBJECT needs a compiler whose object files tessaloom-cli "
-                        "writes; this is ${CMAKE_${language}_COMPILER_ID} for ${CMAKE_SYSTEM_NAME} on "
-                        "${CMAKE_SYSTEM_PROCESSOR}")
+                        "writes; the probe compiled with ${CMAKE_${language}_COMPILER} found ${probe_reason}")
   endif()
   if(form STREQUAL "STRING" AND NOT CMAKE_C_COMPILER_LOADED)
     message(FATAL_ERROR "tessaloom_embed_bundle: the bundle's text is C; enable C in the project, "
@@ -121,7 +127,7 @@ function(tessaloom_embed_bundle target)
 
   set(options --bundle "--name=${name}")
   if(form STREQUAL "OBJECT")
-    list(APPEND options "--object=${object_target}")
+    list(APPEND options "--object-like=${object_like}")
     set(array "${dir}/${name}${CMAKE_${language}_OUTPUT_EXTENSION}")
   else()
     list(APPEND options --eol=lf)
@@ -167,7 +173,7 @@ function(tessaloom_embed_bundle target)
     BYPRODUCTS "${dir}/${name}.h"
     COMMAND ${tool} ${options} "--output=${array}" "--header=${fresh_dir}/${name}.h" -- ${inputs}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${fresh_dir}/${name}.h" "${dir}/${name}.h"
-    DEPENDS ${files} Tessaloom::tessaloom-cli
+    DEPENDS ${files} Tessaloom::tessaloom-cli ${object_like}
     ${watch}
     COMMENT "Bundling ${name} for ${target}"
     VERBATIM)

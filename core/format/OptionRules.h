@@ -23,12 +23,13 @@ bool IsCharacterType(std::string_view type);
 std::string CharacterTypeList();
 
 // The options that make a form only a character array can take.
-inline constexpr std::string_view CharacterTypeForms[] = {"string", "object"};
+inline constexpr std::string_view CharacterTypeForms[] = {"string", "object", "object-like"};
 
 // Two options that cannot be used together, by their names: tessaloom-cli's
 // long option names, and tessaloom_embed()'s keywords in lower case with '-'
 // for '_'. "header" is the header written beside the array, "object" the
-// object file written in place of the text, "bundle" many files in one.
+// object file written in place of the text, "object-like" the same for the
+// target of a compiler's object, "bundle" many files in one.
 struct TOptionClash {
     std::string_view Option;
     std::string_view With;
@@ -46,6 +47,15 @@ inline constexpr TOptionClash OptionClashes[] = {
     {"object", "eol", "An object file holds the bytes, not text"},
     {"object", "line-length", "An object file holds the bytes, not text"},
     {"object", "no-split", "An object file holds the bytes, not text"},
+    {"object-like", "object", "Both name the object file's target"},
+    {"object-like", "static", "A static symbol cannot be reached from another file"},
+    {"object-like", "string", "An object file holds the bytes, not text"},
+    {"object-like", "hex", "An object file holds the bytes, not text"},
+    {"object-like", "pad-numbers", "An object file holds the bytes, not text"},
+    {"object-like", "pad-char", "An object file holds the bytes, not text"},
+    {"object-like", "eol", "An object file holds the bytes, not text"},
+    {"object-like", "line-length", "An object file holds the bytes, not text"},
+    {"object-like", "no-split", "An object file holds the bytes, not text"},
     {"bundle", "string", "A bundle's text is always string literals"},
     {"bundle", "hex", "That shapes one array's text, and a bundle holds files"},
     {"bundle", "pad-numbers", "That shapes one array's text, and a bundle holds files"},

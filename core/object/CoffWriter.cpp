@@ -93,8 +93,8 @@ void WriteCoffObject(const TObjectSection& section, const TObjectTarget& target,
     std::string strings;
     TLittleEndian symbols;
     uint32_t symbolCount = 0;
-    if (target.CoffFeatures != 0) {
-        PutSymbol(symbols, "@feat.00", strings, target.CoffFeatures, IMAGE_SYM_ABSOLUTE, IMAGE_SYM_CLASS_STATIC);
+    if (target.CoffFeatures) {
+        PutSymbol(symbols, "@feat.00", strings, *target.CoffFeatures, IMAGE_SYM_ABSOLUTE, IMAGE_SYM_CLASS_STATIC);
         ++symbolCount;
     }
     for (const TObjectSymbol& symbol : section.Symbols) {

@@ -3,7 +3,8 @@
 //   mach_header_64 (MH_OBJECT; MH_SUBSECTIONS_VIA_SYMBOLS for one symbol)
 //   LC_SEGMENT_64, unnamed as in every object, with one section_64:
 //       __TEXT,__const for a const array, __DATA,__data otherwise
-//   LC_BUILD_VERSION: macOS, the target's oldest version, no SDK, no tools
+//   LC_BUILD_VERSION: the platform, its oldest version, the SDK, no tools;
+//       or the older LC_VERSION_MIN_* of an object that states it so
 //   LC_SYMTAB
 //   LC_DYSYMTAB: no local symbols, the defined externals, no undefined
 //   the data, at an offset aligned as its section (8 at least)
@@ -13,8 +14,9 @@
 // This is what clang writes for one initialized array, less its local
 // section symbols. The section's alignment is a power of two's exponent
 // (3 for 8 bytes, 0 for 1). Linkers warn about an object without a
-// platform (LC_BUILD_VERSION), so it declares macOS: an object for iOS or
-// another Apple system would need its own target. Each symbol is N_SECT |
+// platform and refuse one for another platform than the program's: the
+// table's targets declare macOS with no SDK, and a target read from a
+// compiler's object (ObjectLike.h) what that object declares. Each symbol is N_SECT |
 // N_EXT at its offset in section 1; Mach-O records no sizes of symbols.
 // With MH_SUBSECTIONS_VIA_SYMBOLS, -dead_strip may drop the array when
 // nothing uses it.
@@ -31,16 +33,28 @@
 namespace {
 
 constexpr uint32_t MH_MAGIC_64 = 0xFEEDFACF, MH_OBJECT = 1, MH_SUBSECTIONS_VIA_SYMBOLS = 0x2000;
-constexpr uint32_t LC_SYMTAB = 0x2, LC_DYSYMTAB = 0xB, LC_SEGMENT_64 = 0x19, LC_BUILD_VERSION = 0x32;
-constexpr uint32_t PLATFORM_MACOS = 1;
+constexpr uint32_t LC_SYMTAB = 0x2, LC_DYSYMTAB = 0xB, LC_SEGMENT_64 = 0x19;
 constexpr uint32_t VM_PROT_ALL = 7; // read, write, execute: what objects' segments declare
 constexpr uint32_t S_REGULAR = 0;
 constexpr uint8_t N_SECT = 0xE, N_EXT = 0x1;
 
 constexpr uint64_t HeaderSize = 32, SegmentCommandSize = 72, SectionSize = 80, BuildVersionSize = 24,
-                   SymtabCommandSize = 24, DysymtabCommandSize = 80, SymbolSize = 16;
-constexpr uint64_t CommandsSize =
-    SegmentCommandSize + SectionSize + BuildVersionSize + SymtabCommandSize + DysymtabCommandSize;
+                   VersionMinSize = 16, SymtabCommandSize = 24, DysymtabCommandSize = 80, SymbolSize = 16;
+
+// The size of the command that states the system, 0 for none.
+uint64_t VersionCommandSize(const TObjectTarget& target)
+{
+    switch (target.MachOVersionCommand) {
+    case 0: return 0;
+    case MachOBuildVersion: return BuildVersionSize;
+    default: return VersionMinSize;
+    }
+}
+
+uint64_t CommandsSize(const TObjectTarget& target)
+{
+    return SegmentCommandSize + SectionSize + VersionCommandSize(target) + SymtabCommandSize + DysymtabCommandSize;
+}
 constexpr uint64_t MaxOffset = std::numeric_limits<uint32_t>::max();
 
 uint32_t AlignmentExponent(uint32_t alignment)
@@ -56,10 +70,10 @@ struct TMachOLayout {
     uint64_t DataAt = 0, SymbolsAt = 0, StringsAt = 0, FileSize = 0;
 };
 
-TMachOLayout LayOut(const TObjectSection& section, uint64_t stringsSize)
+TMachOLayout LayOut(const TObjectSection& section, const TObjectTarget& target, uint64_t stringsSize)
 {
     TMachOLayout l;
-    l.DataAt = AlignUp(HeaderSize + CommandsSize, std::max<uint64_t>(8, section.Alignment));
+    l.DataAt = AlignUp(HeaderSize + CommandsSize(target), std::max<uint64_t>(8, section.Alignment));
     l.SymbolsAt = AlignUp(l.DataAt + section.Size, 8);
     l.StringsAt = l.SymbolsAt + section.Symbols.size() * SymbolSize;
     l.FileSize = l.StringsAt + stringsSize;
@@ -83,7 +97,7 @@ void WriteMachOObject(const TObjectSection& section, const TObjectTarget& target
     std::string strings = names.Text();
     strings.append(AlignUp(strings.size(), 8) - strings.size(), '\0');
 
-    const TMachOLayout l = LayOut(section, strings.size());
+    const TMachOLayout l = LayOut(section, target, strings.size());
     CheckObjectSize(section, target, l.FileSize, MaxOffset);
 
     TLittleEndian head;
@@ -91,8 +105,8 @@ void WriteMachOObject(const TObjectSection& section, const TObjectTarget& target
     head.U32(target.Machine);
     head.U32(target.MachOSubtype);
     head.U32(MH_OBJECT);
-    head.U32(4); // load commands
-    head.U32(CommandsSize);
+    head.U32(target.MachOVersionCommand == 0 ? 3 : 4); // load commands
+    head.U32(CommandsSize(target));
     // One symbol may be dropped on its own by -dead_strip; several keep
     // the section whole, in one piece, so they keep their distances.
     head.U32(symbols.size() == 1 ? MH_SUBSECTIONS_VIA_SYMBOLS : 0);
@@ -123,12 +137,19 @@ void WriteMachOObject(const TObjectSection& section, const TObjectTarget& target
     head.U32(0);
     head.U32(0);
 
-    head.U32(LC_BUILD_VERSION);
-    head.U32(BuildVersionSize);
-    head.U32(PLATFORM_MACOS);
-    head.U32(target.MachOMinimumOs);
-    head.U32(0); // sdk: none
-    head.U32(0); // tools
+    if (target.MachOVersionCommand == MachOBuildVersion) {
+        head.U32(MachOBuildVersion);
+        head.U32(BuildVersionSize);
+        head.U32(target.MachOPlatform);
+        head.U32(target.MachOMinimumOs);
+        head.U32(target.MachOSdk);
+        head.U32(0); // tools: none
+    } else if (target.MachOVersionCommand != 0) {
+        head.U32(target.MachOVersionCommand); // LC_VERSION_MIN_*: its platform by its number
+        head.U32(VersionMinSize);
+        head.U32(target.MachOMinimumOs);
+        head.U32(target.MachOSdk);
+    }
 
     head.U32(LC_SYMTAB);
     head.U32(SymtabCommandSize);

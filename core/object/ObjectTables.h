@@ -33,6 +33,7 @@ public:
     void ZerosTo(uint64_t size) { Zeros(size - bytes_.size()); }
 
     size_t Size() const noexcept { return bytes_.size(); }
+    const std::string& Bytes() const noexcept { return bytes_; }
     void WriteTo(TOutputSink& out) const { out.WriteBuffer(bytes_.data(), bytes_.size()); }
 
 private:

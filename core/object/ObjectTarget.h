@@ -1,14 +1,24 @@
 // The systems an object file can be written for, by binutils' (objcopy's)
 // names: each one's file format, machine code and the rules its linkers
-// hold an object to. All of them are little-endian.
+// hold an object to. All of them are little-endian. A target can also be
+// read from an object that a compiler made (object/ObjectLike.h).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 enum class TObjectFormat { Elf, Coff, MachO };
+
+// The Mach-O load commands that state the system an object is built for:
+// LC_BUILD_VERSION, or one of the older LC_VERSION_MIN_* (macOS, iOS, tvOS,
+// watchOS), which compilers still write for old deployment targets.
+inline constexpr uint32_t MachOBuildVersion = 0x32;
+inline constexpr uint32_t MachOVersionMinMacOS = 0x24, MachOVersionMinIOS = 0x25, MachOVersionMinTvOS = 0x2F,
+                          MachOVersionMinWatchOS = 0x30;
+inline constexpr uint32_t MachOPlatformMacOS = 1; // PLATFORM_MACOS
 
 struct TObjectTarget {
     // Every field has a value, so the table names only those that differ.
@@ -19,14 +29,24 @@ struct TObjectTarget {
     // The C compiler's spelling of a name: "_" on Mach-O and 32-bit Windows.
     std::string_view SymbolPrefix = {};
     // ELF: e_flags, the ABI the platform's objects declare (a linker refuses
-    // to mix objects of different float ABIs).
+    // to mix objects of different float ABIs), and e_ident's OS/ABI and ABI
+    // version.
     uint32_t ElfFlags = 0;
-    // COFF: the value of the @feat.00 symbol, 0 for none.
-    uint32_t CoffFeatures = 0;
-    // Mach-O: cpusubtype, and the oldest macOS the object declares itself
-    // built for (LC_BUILD_VERSION's minos, X.Y.Z as 0xXXXXYYZZ).
+    uint8_t ElfOsAbi = 0;
+    uint8_t ElfAbiVersion = 0;
+    // COFF: the value of the @feat.00 symbol, where there is one.
+    std::optional<uint32_t> CoffFeatures = {};
+    // Mach-O: cpusubtype; the command that states the system (0 for none),
+    // the platform (LC_BUILD_VERSION's; the older commands each imply
+    // theirs), the oldest version of it the object declares itself built
+    // for and the SDK's version (X.Y.Z as 0xXXXXYYZZ; 0 for none).
     uint32_t MachOSubtype = 0;
+    uint32_t MachOVersionCommand = MachOBuildVersion;
+    uint32_t MachOPlatform = MachOPlatformMacOS;
     uint32_t MachOMinimumOs = 0;
+    uint32_t MachOSdk = 0;
+
+    friend bool operator==(const TObjectTarget&, const TObjectTarget&) = default;
 };
 
 // Every target, in the order the help lists them ("host" not included).

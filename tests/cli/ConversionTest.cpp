@@ -141,6 +141,39 @@ TEST(CliConversion, ObjectFileIsTheWritersObject)
     }
 }
 
+// --object-like writes, for each target's object given as FILE, the very
+// object --object writes for that target; FILE that is no object is refused
+// before any output is made, saying what it is.
+TEST(CliConversion, ObjectLikeWritesForTheTargetOfItsFile)
+{
+    TScratchDir dir;
+    const std::string input = dir.Write("in.bin", FiveBytes);
+    for (const TObjectTarget& target : ObjectTargets()) {
+        SCOPED_TRACE(target.Name);
+        const std::vector<std::string> common{"--const", "-n", "blob", input};
+        std::vector<std::string> direct{"--object", std::string(target.Name), "-o", dir.File("direct.o")};
+        direct.insert(direct.end(), common.begin(), common.end());
+        ASSERT_EQ(RunCli(direct).ExitCode, 0);
+        std::vector<std::string> like{"--object-like", dir.File("direct.o"), "-o", dir.File("like.o")};
+        like.insert(like.end(), common.begin(), common.end());
+        const TProcessResult r = RunCli(like);
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        EXPECT_TRUE(dir.Read("like.o") == dir.Read("direct.o"));
+    }
+
+    const TProcessResult text = RunCli({"--object-like", input, "-o", dir.File("none.o"), input});
+    EXPECT_EQ(text.ExitCode, 2);
+    EXPECT_EQ(text.Err, "tessaloom-cli: option '--object-like' cannot take '" + input +
+                            "': it is no object file of ELF, COFF or Mach-O, nor a static library holding one "
+                            "(see 'tessaloom-cli --help')\n");
+    const TProcessResult missing = RunCli({"--object-like", dir.File("missing.o"), "-o", dir.File("none.o"), input});
+    EXPECT_EQ(missing.ExitCode, 2);
+    EXPECT_EQ(missing.Err.rfind("tessaloom-cli: option '--object-like' cannot take '" + dir.File("missing.o") + "': ", 0),
+              0u)
+        << missing.Err;
+    EXPECT_FALSE(dir.Exists("none.o"));
+}
+
 TEST(CliConversion, OutputFileIsReplaced)
 {
     TScratchDir dir;

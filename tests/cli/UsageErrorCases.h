@@ -80,6 +80,16 @@ inline std::vector<TUsageErrorCase> UsageErrorCases()
          "option '--object' needs elf64-x86-64, elf32-i386, elf64-littleaarch64, elf32-littlearm, "
          "elf64-littleriscv, pe-x86-64, pe-i386, pe-aarch64-little, mach-o-x86-64, mach-o-arm64 or host, "
          "not 'coff-x86-64'"},
+        {{"--object-like", "x.o", "--object", "host", "in.bin"},
+         "option '--object-like' cannot be used with '--object': both name the object file's target"},
+        {{"--object-like", "x.o", "--line-length", "4", "in.bin"},
+         "option '--object-like' cannot be used with '--line-length': " + notText},
+        {{"--object-like=x.o", "--static", "in.bin"},
+         "option '--object-like' cannot be used with '--static': a static symbol cannot be reached from another "
+         "file"},
+        {{"--object-like", "x.o", "-t", "short", "in.bin"}, "option '--object-like' " + characterType + "'short'"},
+        {{"--object-like=", "in.bin"}, "option '--object-like' needs a file name, not ''"},
+        {{"--object-like", "-", "in.bin"}, "option '--object-like' needs a file name, not '-'"},
         {{"-o", "out.c"}, "no INPUT file given"},
         {{}, "no INPUT file given"},
         {{"-o", "out.c", "in.bin", "extra.bin"}, "unexpected argument 'extra.bin'"},

@@ -153,7 +153,7 @@ TEST_P(ObjectReadBackTest, LlvmReadsTheSectionsSymbolsAndBytes)
             EXPECT_TRUE(HasLine(note, "Flags [ (0x0)") && HasLine(note, "Size: 0"))
                 << "no empty .note.GNU-stack without SHF_EXECINSTR\n" << listing;
         }
-        if (target.CoffFeatures != 0) {
+        if (target.CoffFeatures) {
             const auto features = ReadobjBlock(listing, "Symbol {", "Name: @feat.00");
             EXPECT_TRUE(HasLine(features, "Value: 1") && HasLine(features, "Section: IMAGE_SYM_ABSOLUTE") &&
                         HasLine(features, "StorageClass: Static"))

@@ -59,6 +59,8 @@ TReadObject ReadElf(const TFile& f)
     if (f.U(5, 1) != 1)
         throw std::runtime_error("not a little-endian ELF file");
     o.Format = wide ? "ELF64" : "ELF32";
+    o.OsAbi = static_cast<uint32_t>(f.U(7, 1));
+    o.AbiVersion = static_cast<uint32_t>(f.U(8, 1));
     const int word = wide ? 8 : 4;
     o.FileType = static_cast<uint32_t>(f.U(16, 2));
     o.Machine = static_cast<uint32_t>(f.U(18, 2));
@@ -180,8 +182,17 @@ TReadObject ReadMachO(const TFile& f)
                 o.Sections.push_back(section);
             }
         } else if (command == 0x32) { // LC_BUILD_VERSION
+            o.VersionCommand = static_cast<uint32_t>(command);
             o.Platform = static_cast<uint32_t>(f.U(at + 8, 4));
             o.MinimumOs = static_cast<uint32_t>(f.U(at + 12, 4));
+            o.Sdk = static_cast<uint32_t>(f.U(at + 16, 4));
+        } else if (command == 0x24 || command == 0x25 || command == 0x2F || command == 0x30) {
+            // LC_VERSION_MIN_MACOSX, _IPHONEOS, _TVOS, _WATCHOS: the
+            // platform by the command (PLATFORM_MACOS 1, IOS 2, TVOS 3, WATCHOS 4)
+            o.VersionCommand = static_cast<uint32_t>(command);
+            o.Platform = command == 0x24 ? 1 : command == 0x25 ? 2 : command == 0x2F ? 3 : 4;
+            o.MinimumOs = static_cast<uint32_t>(f.U(at + 8, 4));
+            o.Sdk = static_cast<uint32_t>(f.U(at + 12, 4));
         } else if (command == 0x2) { // LC_SYMTAB
             symbols = f.U(at + 8, 4);
             symbolCount = f.U(at + 12, 4);

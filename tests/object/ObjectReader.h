@@ -32,7 +32,10 @@ struct TReadObject {
     uint32_t Machine = 0;  // e_machine, Machine, cputype
     uint32_t Flags = 0;    // e_flags; Mach-O header flags
     uint32_t SubType = 0;  // Mach-O cpusubtype
-    uint32_t Platform = 0, MinimumOs = 0; // Mach-O LC_BUILD_VERSION; 0 without one
+    uint32_t OsAbi = 0, AbiVersion = 0;  // ELF e_ident
+    // Mach-O: the command that states the system (LC_BUILD_VERSION or
+    // LC_VERSION_MIN_*), its platform and versions; 0 without one.
+    uint32_t VersionCommand = 0, Platform = 0, MinimumOs = 0, Sdk = 0;
     uint32_t FileType = 0; // ELF e_type, Mach-O filetype
     std::vector<TReadSection> Sections; // ELF: by header index, the null one included
     std::vector<TReadSymbol> Symbols;   // ELF: the null symbol included

@@ -23,12 +23,21 @@ struct TTargetFacts {
     std::string Prefix;
     uint32_t SubType = 0;    // Mach-O
     uint32_t MinimumOs = 0;  // Mach-O, X.Y.Z as 0xXXXXYYZZ
+    std::string Note = {};   // ELF: the .note.gnu.property's bytes, none where empty
 };
 
+// The property notes as GCC writes them for code built with
+// -fcf-protection=full (x86: IBT and SHSTK) or -mbranch-protection=standard
+// (AArch64: BTI and PAC): "GNU" owns one NT_GNU_PROPERTY_TYPE_0 note whose
+// one property is padded to the class's word, 8 or 4 bytes.
+const std::string X86Note64("\x04\0\0\0\x10\0\0\0\x05\0\0\0GNU\0\x02\0\0\xC0\x04\0\0\0\x03\0\0\0\0\0\0\0", 32);
+const std::string X86Note32("\x04\0\0\0\x0C\0\0\0\x05\0\0\0GNU\0\x02\0\0\xC0\x04\0\0\0\x03\0\0\0", 28);
+const std::string AArch64Note("\x04\0\0\0\x10\0\0\0\x05\0\0\0GNU\0\0\0\0\xC0\x04\0\0\0\x03\0\0\0\0\0\0\0", 32);
+
 const std::vector<TTargetFacts> Facts{
-    {"elf64-x86-64", "ELF64", 62, 0, ""},
-    {"elf32-i386", "ELF32", 3, 0, ""},
-    {"elf64-littleaarch64", "ELF64", 183, 0, ""},
+    {"elf64-x86-64", "ELF64", 62, 0, "", 0, 0, X86Note64},
+    {"elf32-i386", "ELF32", 3, 0, "", 0, 0, X86Note32},
+    {"elf64-littleaarch64", "ELF64", 183, 0, "", 0, 0, AArch64Note},
     {"elf32-littlearm", "ELF32", 40, 0x05000400, ""}, // EABI 5, hard-float
     {"elf64-littleriscv", "ELF64", 243, 0x0004, ""},  // lp64d
     {"pe-x86-64", "COFF", 0x8664, 0, ""},
@@ -175,11 +184,22 @@ TEST_P(ObjectWriterTest, OneGlobalSymbolHoldsTheBytesInTheRightSection)
         EXPECT_EQ(section.Name, readOnly ? ".rodata." + c.Name : ".data");
         EXPECT_EQ(section.Type, 1u); // SHT_PROGBITS
         EXPECT_EQ(section.Flags, readOnly ? 0x2u : 0x3u); // SHF_ALLOC [| SHF_WRITE]
+        EXPECT_EQ(o.OsAbi, 0u);
         bool stackNote = false;
-        for (const TReadSection& s : o.Sections)
+        size_t notes = 0;
+        for (const TReadSection& s : o.Sections) {
             if (s.Name == ".note.GNU-stack")
                 stackNote = s.Flags == 0 && s.Bytes.empty(); // no SHF_EXECINSTR: no executable stack
+            if (s.Name == ".note.gnu.property") {
+                ++notes;
+                EXPECT_EQ(s.Type, 7u);  // SHT_NOTE
+                EXPECT_EQ(s.Flags, 2u); // SHF_ALLOC
+                EXPECT_EQ(s.Alignment, target.Is64Bit ? 8u : 4u);
+                EXPECT_EQ(s.Bytes, facts.Note);
+            }
+        }
         EXPECT_TRUE(stackNote) << "no empty, non-executable .note.GNU-stack";
+        EXPECT_EQ(notes, facts.Note.empty() ? 0u : 1u) << "the property notes";
     } else if (target.Format == TObjectFormat::Coff) {
         EXPECT_EQ(section.Name, readOnly ? ".rdata" : ".data");
         // Initialized data, readable, writable unless const, and the
@@ -202,8 +222,10 @@ TEST_P(ObjectWriterTest, OneGlobalSymbolHoldsTheBytesInTheRightSection)
         EXPECT_EQ(section.Segment, readOnly ? "__TEXT" : "__DATA");
         EXPECT_EQ(section.Name, readOnly ? "__const" : "__data");
         EXPECT_EQ(section.Flags, 0u); // S_REGULAR
-        EXPECT_EQ(o.Platform, 1u);    // macOS
+        EXPECT_EQ(o.VersionCommand, 0x32u); // LC_BUILD_VERSION
+        EXPECT_EQ(o.Platform, 1u);          // macOS
         EXPECT_EQ(o.MinimumOs, facts.MinimumOs);
+        EXPECT_EQ(o.Sdk, 0u);
     }
 }
 
@@ -432,9 +454,9 @@ TEST(ObjectWriter, WritesTheSameBytesOnEverySystem)
     SaveOptions writable;
     writable.ArrayName = "w";
     const std::vector<std::pair<std::string_view, uint64_t>> expected{
-        {"elf64-x86-64", 0x4a3c5fd024e8f084},
-        {"elf32-i386", 0x8a9a63f0d33ce478},
-        {"elf64-littleaarch64", 0x9c4f86cd04b4484},
+        {"elf64-x86-64", 0x672836c2c9614f61},
+        {"elf32-i386", 0x39a1e5c32861114},
+        {"elf64-littleaarch64", 0x2024a832d420ac09},
         {"elf32-littlearm", 0xdf394eaac17f5258},
         {"elf64-littleriscv", 0x39e13293c4616504},
         {"pe-x86-64", 0x4afea90e18032a55},
