@@ -146,7 +146,7 @@ static inline int64_t @N@_mtime(const @N@_file *f)
     return f ? (int64_t)@N@_u64_(f->@N@_entry_ + 24) : 0;
 }
 
-/* Puts the file's original bytes into `buffer` and returns their number;
+@CONTEXT@/* Puts the file's original bytes into `buffer` and returns their number;
    returns 0 when `capacity` is smaller than the file or its data is
    damaged. */
 static inline size_t @N@_read(const @N@_file *f, void *buffer, size_t capacity)
@@ -226,8 +226,35 @@ static inline size_t @N@_list(const char *folder, size_t *first, size_t *count)
 #endif
 )";
 
+// A decompression context is worth keeping: making one for each file costs
+// a third of the time of reading a file of 50 KiB. One is kept for each
+// file that includes the header, swapped in and out atomically, so threads
+// never share one and none is lost; where the compiler has no atomic swap
+// every read makes its own.
+constexpr std::string_view ZstdContext = R"(/* Gives `put` to be kept for the next read and returns the context that
+   was kept, or NULL. */
+static inline ZSTD_DCtx *@N@_keep_(ZSTD_DCtx *put)
+{
+    static ZSTD_DCtx *kept;
+#if defined(__GNUC__) || defined(__clang__)
+    return __atomic_exchange_n(&kept, put, __ATOMIC_ACQ_REL);
+#elif defined(_MSC_VER)
+    return (ZSTD_DCtx *)_InterlockedExchangePointer((void *volatile *)&kept, put);
+#else
+    (void)kept;
+    return put;
+#endif
+}
+
+)";
+
 constexpr std::string_view ZstdDecoder = R"(    case 1: {
-        size_t n = ZSTD_decompress(buffer, size, stored, storedSize);
+        ZSTD_DCtx *context = @N@_keep_(NULL);
+        size_t n;
+        if (context == NULL && (context = ZSTD_createDCtx()) == NULL)
+            return 0;
+        n = ZSTD_decompressDCtx(context, buffer, size, stored, storedSize);
+        ZSTD_freeDCtx(@N@_keep_(context));
         return !ZSTD_isError(n) && n == size ? size : 0;
     }
 )";
@@ -241,6 +268,8 @@ constexpr std::string_view ZlibDecoder = R"(    case 2: {
     }
 )";
 
+constexpr const char* ZstdInclude = "#include <zstd.h>\n#if defined(_MSC_VER)\n#include <intrin.h>\n#endif\n";
+
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
 {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -253,7 +282,8 @@ void WriteBundleHeader(TOutputSink& out, std::string_view name, TBundleCompressi
                        std::string_view headerPath, std::string_view eol)
 {
     std::string text(Template);
-    ReplaceAll(text, "@LIBRARY@\n", compression == TBundleCompression::Zstd  ? "#include <zstd.h>\n"
+    ReplaceAll(text, "@CONTEXT@", compression == TBundleCompression::Zstd ? ZstdContext : "");
+    ReplaceAll(text, "@LIBRARY@\n", compression == TBundleCompression::Zstd  ? ZstdInclude
                                     : compression == TBundleCompression::Zlib ? "#include <zlib.h>\n"
                                                                               : "");
     ReplaceAll(text, "@DECODERS@", compression == TBundleCompression::Zstd  ? ZstdDecoder
