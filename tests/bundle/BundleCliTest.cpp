@@ -134,7 +134,9 @@ TEST(BundleFault, UnreadableFile)
 TEST(BundleOutput, SameBytesWhateverOrderTheFilesWereMadeIn)
 {
     TScratchDir dir;
-    const std::vector<std::string> names{"b", "a", "c/z", "c/a", "B", "\xC3\xA9", "a b"};
+    // No names that differ in case only, which a Windows file system holds
+    // as one (the read-back tests have them).
+    const std::vector<std::string> names{"b", "a", "c/z", "c/a", "d", "a.b", "a b"};
     for (const std::string folder : {"first", "second"}) {
         std::filesystem::create_directories(dir.File(folder + "/c"));
         for (size_t i = 0; i < names.size(); ++i) {
