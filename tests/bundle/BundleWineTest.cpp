@@ -1,9 +1,9 @@
 // Bundles in Windows programs, run under wine: pe-x86-64 objects and the C
 // text, stored, zstd and zlib, linked by mingw-w64's gcc with the check
 // program (check_bundle.c; zstd from script/zstd-windows, zlib from
-// Debian's mingw-w64 package); and a stored bundle linked by lld-link, the
-// MSVC-compatible linker, with a program that clang-cl compiles without a
-// C runtime.
+// Debian's mingw-w64 package); and bundles, stored, zstd and zlib, linked
+// by lld-link, the MSVC-compatible linker, with a program that clang-cl
+// compiles without a C runtime.
 //
 // The tests of this program share one wine prefix and do not run at the
 // same time (a ctest resource lock), so the first creates it.
@@ -99,9 +99,11 @@ INSTANTIATE_TEST_SUITE_P(Forms, BundleWine,
                                     (*info.param.Compress ? info.param.Compress : "stored");
                          });
 
-// With no C runtime: the three string functions the header uses, and the
-// checks of check_bundle.c that need no output but "ok".
-constexpr const char* NoCrtSource = R"(#include "assets.h"
+// With no C runtime: the three string functions the headers use, and every
+// file of the bundle `packed` read back and compared with the same file in
+// place in the stored bundle `plain`; "ok" when all match.
+constexpr const char* NoCrtSource = R"(#include "plain.h"
+#include "packed.h"
 
 void *memcpy(void *to, const void *from, size_t n)
 {
@@ -139,16 +141,20 @@ void __stdcall start(void)
 {
     unsigned long written;
     unsigned int failed = 0;
-    size_t i, first, count;
-    for (i = 0; i < assets_count(); ++i) {
-        const assets_file *f = assets_at(i);
-        size_t size = assets_size(f);
-        if (assets_find(assets_path(f)) != f || assets_read(f, buffer, sizeof buffer) != size ||
-            memcmp(buffer, assets_data(f), size) != 0 || ((size_t)assets_data(f) & 15) != 0)
+    size_t i, first, count, compressed = 0;
+    for (i = 0; i < plain_count(); ++i) {
+        const plain_file *p = plain_at(i);
+        const packed_file *f = packed_find(plain_path(p));
+        size_t size = plain_size(p);
+        if (plain_find(plain_path(p)) != p || ((size_t)plain_data(p) & 15) != 0 || f == NULL ||
+            packed_size(f) != size || packed_read(f, buffer, sizeof buffer) != size ||
+            memcmp(buffer, plain_data(p), size) != 0)
             failed = 1;
+        compressed += f != NULL && packed_data(f) == NULL;
     }
-    if (assets_count() != EXPECTED_COUNT || assets_find("no/such/file") != NULL ||
-        assets_list("text", &first, &count) != 150 || assets_list("", NULL, NULL) != assets_count())
+    if (plain_count() != EXPECTED_COUNT || packed_count() != plain_count() ||
+        (compressed > 0) != COMPRESSED || packed_find("no/such/file") != NULL ||
+        packed_list("text", &first, &count) != 150 || packed_list("", NULL, NULL) != packed_count())
         failed |= 2;
     if (!failed)
         WriteFile(GetStdHandle((unsigned long)-11), "ok\n", 3, &written, NULL);
@@ -156,35 +162,84 @@ void __stdcall start(void)
 }
 )";
 
-TEST(BundleWine, LldLinkProgramWithoutRuntimeReadsEveryFile)
+constexpr const char* MingwRoot = "/usr/x86_64-w64-mingw32";
+
+class BundleLldLink : public testing::TestWithParam<const char*> {};
+
+// The decompressors are DLLs made by mingw-w64, called through import
+// libraries that llvm-dlltool makes: plain C functions have one calling
+// convention on x86-64 Windows whichever compiler made them. zlib1.dll is
+// Debian's; the zstd DLL is linked here from script/zstd-windows's static
+// library, every function exported.
+TEST_P(BundleLldLink, ProgramWithoutRuntimeReadsEveryFile)
 {
-    SKIP_ON_WINDOWS("runs Linux builds of LLVM and wine");
+    SKIP_ON_WINDOWS("runs Linux builds of LLVM, mingw-w64 and wine");
+    const std::string compress = GetParam();
     std::vector<std::string> tools = LldLinkTools;
     tools.push_back("wine");
+    if (compress == "zstd")
+        tools.push_back("x86_64-w64-mingw32-gcc-posix");
     const std::string missing = MissingTool(tools);
     if (!missing.empty())
         GTEST_SKIP() << missing << " is not installed";
+    const std::string mingw = MingwRoot;
+    if (compress == "zlib" && !std::filesystem::exists(mingw + "/lib/zlib1.dll"))
+        GTEST_SKIP() << "libz-mingw-w64 is not installed";
     TScratchDir dir;
     const size_t count = MakeAwkwardFolder(dir.File("in"));
-    const TProcessResult made = RunCli({"--bundle", "-n", "assets", "-o", dir.File("assets.o"), "--header",
-                                        dir.File("assets.h"), "--object", "pe-x86-64", dir.File("in")});
-    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    for (const char* name : {"plain", "packed"}) {
+        std::vector<std::string> args{"--bundle", "-n", name, "-o", dir.File(name + std::string(".o")), "--header",
+                                      dir.File(name + std::string(".h")), "--object", "pe-x86-64"};
+        if (name == std::string("packed") && !compress.empty())
+            args.insert(args.end(), {"--compress", compress});
+        args.push_back(dir.File("in"));
+        const TProcessResult made = RunCli(args);
+        ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    }
 
-    // The header's C library: stddef.h and stdint.h are clang's own;
-    // string.h only declares what the program defines.
-    std::filesystem::create_directories(dir.File("shim"));
+    // The headers' C library: stddef.h, stdint.h, limits.h and stdarg.h are
+    // clang's own; string.h only declares what the program defines, and
+    // sys/types.h, which zconf.h includes, is not needed.
+    const std::string shim = dir.File("shim");
+    std::filesystem::create_directories(shim + "/sys");
     dir.Write("shim/string.h", "#include <stddef.h>\nvoid *memcpy(void *, const void *, size_t);\n"
                                "int memcmp(const void *, const void *, size_t);\nsize_t strlen(const char *);\n");
+    dir.Write("shim/sys/types.h", "");
+    std::vector<std::string> libraries{MakeKernel32Import(dir, "i386:x86-64")};
+    if (compress == "zstd") {
+        const std::string zstd = MingwZstd();
+        ASSERT_FALSE(zstd.empty());
+        std::filesystem::copy_file(zstd + "/include/zstd.h", shim + "/zstd.h");
+        RunOk("x86_64-w64-mingw32-gcc-posix", {"-shared", "-static", "-o", dir.File("zstd.dll"), "-Wl,--whole-archive",
+                                               zstd + "/lib/libzstd.a", "-Wl,--no-whole-archive"});
+        libraries.push_back(MakeImportLibrary(
+            dir, "zstd.dll", {"ZSTD_createDCtx", "ZSTD_freeDCtx", "ZSTD_decompressDCtx", "ZSTD_isError"},
+            "i386:x86-64"));
+    } else if (compress == "zlib") {
+        for (const char* header : {"zlib.h", "zconf.h"})
+            std::filesystem::copy_file(mingw + "/include/" + header, shim + "/" + header);
+        std::filesystem::copy_file(mingw + "/lib/zlib1.dll", dir.File("zlib1.dll"));
+        libraries.push_back(MakeImportLibrary(dir, "zlib1.dll", {"uncompress"}, "i386:x86-64"));
+    }
     const std::string main = dir.File("main.obj");
     RunOk("clang-cl-14", {"/nologo", "--target=x86_64-pc-windows-msvc", "/c", "/Zl", "/GS-", "/Od",
-                          "-DEXPECTED_COUNT=" + std::to_string(count), "/I" + dir.File("shim"), "/I" + dir.Path(),
-                          dir.Write("main.c", NoCrtSource), "/Fo" + main});
+                          "-DEXPECTED_COUNT=" + std::to_string(count),
+                          std::string("-DCOMPRESSED=") + (compress.empty() ? "0" : "1"), "/I" + shim,
+                          "/I" + dir.Path(), dir.Write("main.c", NoCrtSource), "/Fo" + main});
     const std::string program = dir.File("check.exe");
-    RunOk("lld-link-14", {"/nologo", "/machine:x64", "/entry:start", "/subsystem:console", "/nodefaultlib",
-                          "/out:" + program, main, dir.File("assets.o"), MakeKernel32Import(dir, "i386:x86-64")});
+    std::vector<std::string> link{"/nologo", "/machine:x64", "/entry:start", "/subsystem:console", "/nodefaultlib",
+                                  "/out:" + program, main, dir.File("plain.o"), dir.File("packed.o")};
+    link.insert(link.end(), libraries.begin(), libraries.end());
+    RunOk("lld-link-14", link);
+    // The DLLs beside the program, where Windows looks first.
     const TProcessResult run = RunUnderWine(program);
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(WithoutCr(run.Out), "ok\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Compression, BundleLldLink, testing::Values("", "zstd", "zlib"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param ? info.param : "stored");
+                         });
 
 } // namespace

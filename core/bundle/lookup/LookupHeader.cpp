@@ -268,7 +268,10 @@ constexpr std::string_view ZlibDecoder = R"(    case 2: {
     }
 )";
 
-constexpr const char* ZstdInclude = "#include <zstd.h>\n#if defined(_MSC_VER)\n#include <intrin.h>\n#endif\n";
+// MSVC's atomic swap is declared by <intrin.h>; clang-cl, which also
+// defines _MSC_VER, takes the GCC builtin and needs no header for it.
+constexpr const char* ZstdInclude =
+    "#include <zstd.h>\n#if defined(_MSC_VER) && !defined(__clang__)\n#include <intrin.h>\n#endif\n";
 
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
 {
