@@ -11,12 +11,13 @@
 
 enum class TBundleCompression { None, Zstd, Zlib };
 
-// The zstd level: 1, zstd's fast level. On the text of bench/bundle it
-// decompresses about twice as fast as zstd's default (3), for a tenth more
-// bytes, and compresses a bundle of text and random files in less time
-// than rcc takes to store them (docs/performance.md). The zlib level is
-// zlib's default.
-inline constexpr int BundleZstdLevel = 1;
+// The zstd level: 3, zstd's default. On bench/bundle's files it comes within
+// 2% of rcc's size at rcc's level (14) in a fraction of rcc's time, and
+// decompresses nearly as fast as level 1, which misses that 2%. Higher
+// levels shrink source-like text more, but compress ten times slower and
+// decompress word-like text more slowly (docs/performance.md). The zlib
+// level is zlib's default.
+inline constexpr int BundleZstdLevel = 3;
 inline constexpr int BundleZlibLevel = 6;
 
 // A file keeps its compressed form only when that saves at least an eighth;
