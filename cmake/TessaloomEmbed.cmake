@@ -52,25 +52,7 @@ function(tessaloom_embed target input)
   set(forms OBJECT STRING ARRAY)
 
   cmake_parse_arguments(PARSE_ARGV 2 arg "${forms};${switches}" "NAME;OUTPUT_DIR;${valued}" "")
-  if(arg_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "tessaloom_embed: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
-  endif()
-  if(arg_KEYWORDS_MISSING_VALUES)
-    message(FATAL_ERROR "tessaloom_embed: no value given for ${arg_KEYWORDS_MISSING_VALUES}")
-  endif()
-  if(NOT TARGET Tessaloom::tessaloom-cli)
-    message(FATAL_ERROR "tessaloom_embed: Tessaloom::tessaloom-cli is not known here; "
-                        "call find_package(Tessaloom) or add Tessaloom's source directory first")
-  endif()
-  if(NOT TARGET ${target})
-    message(FATAL_ERROR "tessaloom_embed: there is no target '${target}' yet; call tessaloom_embed() "
-                        "after add_executable()/add_library() of ${target}")
-  endif()
-  get_target_property(target_dir ${target} SOURCE_DIR)
-  if(NOT target_dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
-    # A generated source only gets its rule in the directory that builds it.
-    message(FATAL_ERROR "tessaloom_embed: call it in the directory that creates '${target}' (${target_dir})")
-  endif()
+  _tessaloom_check_call(tessaloom_embed ${target})
   _tessaloom_embed_check_number(LINE_LENGTH ${TESSALOOM_MAX_LINE_LENGTH})
   _tessaloom_embed_check_number(PAD_FILE ${TESSALOOM_MAX_PAD_FILE})
 
@@ -366,6 +348,31 @@ const char tessaloom_probe[] = "probe";
   set(_TESSALOOM_PROBE_${key} "no object: ${reason}" CACHE INTERNAL "tessaloom_embed()'s probe of ${compiler}")
   set(${reason_var} "${reason}" PARENT_SCOPE)
 endfunction()
+
+# The checks every call of tessaloom_embed() and tessaloom_embed_bundle()
+# starts with, after cmake_parse_arguments() has set arg_*; `function` names
+# the caller in the messages.
+macro(_tessaloom_check_call function target)
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${function}: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(arg_KEYWORDS_MISSING_VALUES)
+    message(FATAL_ERROR "${function}: no value given for ${arg_KEYWORDS_MISSING_VALUES}")
+  endif()
+  if(NOT TARGET Tessaloom::tessaloom-cli)
+    message(FATAL_ERROR "${function}: Tessaloom::tessaloom-cli is not known here; "
+                        "call find_package(Tessaloom) or add Tessaloom's source directory first")
+  endif()
+  if(NOT TARGET ${target})
+    message(FATAL_ERROR "${function}: there is no target '${target}' yet; call ${function}() "
+                        "after add_executable()/add_library() of ${target}")
+  endif()
+  get_target_property(_tessaloom_target_dir ${target} SOURCE_DIR)
+  if(NOT _tessaloom_target_dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+    # A generated source only gets its rule in the directory that builds it.
+    message(FATAL_ERROR "${function}: call it in the directory that creates '${target}' (${_tessaloom_target_dir})")
+  endif()
+endmacro()
 
 # Stops the configuration when arg_<keyword> of the caller is set but is not
 # a whole number from 1 to <max>.

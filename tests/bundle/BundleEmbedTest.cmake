@@ -10,29 +10,7 @@ set(prefix ${WORK_DIR}/prefix)
 set(project ${WORK_DIR}/project)
 set(targets obj text zst zl)
 
-function(run out)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "failed (${status}): ${ARGN}\n${output}")
-  endif()
-  set(${out} "${output}" PARENT_SCOPE)
-endfunction()
-
-# The FNV-1a checksum of `file`, as check_bundle.c prints it.
-function(fnv file out)
-  file(READ ${file} hex HEX)
-  string(REGEX MATCHALL ".." bytes "${hex}")
-  set(hash 2166136261)
-  foreach(byte IN LISTS bytes)
-    math(EXPR hash "((${hash} ^ 0x${byte}) * 16777619) & 0xFFFFFFFF")
-  endforeach()
-  math(EXPR hash "${hash}" OUTPUT_FORMAT HEXADECIMAL)
-  string(SUBSTRING "${hash}" 2 -1 hash)
-  string(LENGTH "${hash}" length)
-  math(EXPR zeros "8 - ${length}")
-  string(REPEAT "0" ${zeros} pad)
-  set(${out} "${pad}${hash}" PARENT_SCOPE)
-endfunction()
+include(${SOURCE_DIR}/tests/embed/Run.cmake)
 
 # What check_bundle.c prints for the files of data/ under `prefix`, plus
 # extra.txt when `with_extra`, the column of the data in place left out.

@@ -47,16 +47,8 @@ TEST_P(BundleReadBack, EveryFileComesBackThroughItsPath)
     const std::string folder = dir.File("in");
     MakeAwkwardFolder(folder);
     const bool object = std::string(c.Form) == "object";
-    const std::string bundle = dir.File(object ? "assets.o" : "assets.c");
-
-    std::vector<std::string> args{"--bundle", "-n", "assets", "-o", bundle, "--header", dir.File("assets.h")};
-    if (object)
-        args.insert(args.end(), {"--object", "host"});
-    if (*c.Compress)
-        args.insert(args.end(), {"--compress", c.Compress});
-    args.insert(args.end(), {"--prefix", "res", folder});
-    const TProcessResult made = RunCli(args);
-    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    const std::string bundle = WriteBundle(dir, "assets", object ? "host" : "", c.Compress, {"--prefix", "res", folder});
+    ASSERT_FALSE(HasFailure());
 
     std::string linked = bundle;
     if (!object) {
@@ -91,11 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, BundleReadBack,
 // Builds a bundle of `inputs` as an object and runs the check program on it.
 TProcessResult BuildAndCheck(const TScratchDir& dir, const std::vector<std::string>& inputs)
 {
-    std::vector<std::string> args{"--bundle", "-n", "assets", "-o", dir.File("assets.o"),
-                                  "--header", dir.File("assets.h"), "--object", "host"};
-    args.insert(args.end(), inputs.begin(), inputs.end());
-    const TProcessResult made = RunCli(args);
-    EXPECT_EQ(made.ExitCode, 0) << made.Err;
+    WriteBundle(dir, "assets", "host", "", inputs);
     RunOk("gcc", {"-std=c99", "-I", dir.Path(), dir.Write("check.c", CheckSource()), dir.File("assets.o"), "-o",
                   dir.File("check")});
     return RunProcess(dir.File("check"), {});

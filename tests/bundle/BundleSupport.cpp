@@ -105,6 +105,21 @@ testing::AssertionResult SameListing(const std::string& printed, const std::stri
     return testing::AssertionSuccess();
 }
 
+std::string WriteBundle(const TScratchDir& dir, const std::string& name, const std::string& target,
+                        const std::string& compress, const std::vector<std::string>& more)
+{
+    const std::string bundle = dir.File(name + (target.empty() ? ".c" : ".o"));
+    std::vector<std::string> args{"--bundle", "-n", name, "-o", bundle, "--header", dir.File(name + ".h")};
+    if (!target.empty())
+        args.insert(args.end(), {"--object", target});
+    if (!compress.empty())
+        args.insert(args.end(), {"--compress", compress});
+    args.insert(args.end(), more.begin(), more.end());
+    const TProcessResult made = RunCli(args);
+    EXPECT_EQ(made.ExitCode, 0) << made.Err;
+    return bundle;
+}
+
 std::string CheckSource()
 {
     return ReadBytes(TESSALOOM_BUNDLE_CHECK_SOURCE);

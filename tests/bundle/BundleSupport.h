@@ -27,6 +27,14 @@ std::string ExpectedListing(const std::string& folder, const std::string& prefix
 // one file is. Says what differs on failure.
 testing::AssertionResult SameListing(const std::string& printed, const std::string& expected, bool compressed);
 
+// Runs tessaloom-cli --bundle writing the bundle `name` into dir/name.o,
+// an object for `target` ("host", "pe-x86-64"), or into dir/name.c as C
+// text when `target` is "", with its header dir/name.h, compressed with
+// `compress` unless it is "", then the options and inputs `more`. Returns
+// the bundle's path; the test fails, and goes on, when the tool does.
+std::string WriteBundle(const TScratchDir& dir, const std::string& name, const std::string& target,
+                        const std::string& compress, const std::vector<std::string>& more);
+
 // The check program's source.
 std::string CheckSource();
 

@@ -65,15 +65,8 @@ TEST_P(BundleWine, MingwProgramReadsEveryFile)
     const std::string folder = dir.File("in");
     MakeAwkwardFolder(folder);
     const bool object = std::string(c.Form) == "object";
-    const std::string bundle = dir.File(object ? "assets.o" : "assets.c");
-    std::vector<std::string> args{"--bundle", "-n", "assets", "-o", bundle, "--header", dir.File("assets.h")};
-    if (object)
-        args.insert(args.end(), {"--object", "pe-x86-64"});
-    if (*c.Compress)
-        args.insert(args.end(), {"--compress", c.Compress});
-    args.push_back(folder);
-    const TProcessResult made = RunCli(args);
-    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    const std::string bundle = WriteBundle(dir, "assets", object ? "pe-x86-64" : "", c.Compress, {folder});
+    ASSERT_FALSE(HasFailure());
 
     std::vector<std::string> compile{"-std=c99", "-Wall", "-Wextra", "-Werror", "-static", "-I", dir.Path(),
                                      dir.Write("check.c", CheckSource()), bundle, "-o", dir.File("check.exe")};
@@ -187,15 +180,9 @@ TEST_P(BundleLldLink, ProgramWithoutRuntimeReadsEveryFile)
         GTEST_SKIP() << "libz-mingw-w64 is not installed";
     TScratchDir dir;
     const size_t count = MakeAwkwardFolder(dir.File("in"));
-    for (const char* name : {"plain", "packed"}) {
-        std::vector<std::string> args{"--bundle", "-n", name, "-o", dir.File(name + std::string(".o")), "--header",
-                                      dir.File(name + std::string(".h")), "--object", "pe-x86-64"};
-        if (name == std::string("packed") && !compress.empty())
-            args.insert(args.end(), {"--compress", compress});
-        args.push_back(dir.File("in"));
-        const TProcessResult made = RunCli(args);
-        ASSERT_EQ(made.ExitCode, 0) << made.Err;
-    }
+    WriteBundle(dir, "plain", "pe-x86-64", "", {dir.File("in")});
+    WriteBundle(dir, "packed", "pe-x86-64", compress, {dir.File("in")});
+    ASSERT_FALSE(HasFailure());
 
     // The headers' C library: stddef.h, stdint.h, limits.h and stdarg.h are
     // clang's own; string.h only declares what the program defines, and
