@@ -127,11 +127,7 @@ function(tessaloom_embed target input)
   if(NOT name MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
     message(FATAL_ERROR "tessaloom_embed: NAME '${name}' is not a C identifier")
   endif()
-  set(dir "${CMAKE_CURRENT_BINARY_DIR}/tessaloom")
-  if(DEFINED arg_OUTPUT_DIR)
-    cmake_path(ABSOLUTE_PATH arg_OUTPUT_DIR BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE
-               OUTPUT_VARIABLE dir)
-  endif()
+  _tessaloom_output_dirs(dir fresh_dir)
 
   # Two calls writing the same files would give CMake's own error about a
   # second rule for one output, which names neither call.
@@ -204,12 +200,6 @@ function(tessaloom_embed target input)
     endif()
   endforeach()
 
-  # The header is written beside, under the same file name (its include
-  # guard comes from it), and copied over the real one only when it differs.
-  string(SHA1 key "${dir}")
-  string(SUBSTRING "${key}" 0 12 key)
-  set(fresh_dir "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/tessaloom_embed/${key}")
-  file(MAKE_DIRECTORY "${dir}" "${fresh_dir}")
   # The header is a byproduct, not an output: a rule that leaves an output
   # older than its input would run again on every build under Make.
   if(form STREQUAL "OBJECT")
@@ -219,14 +209,7 @@ function(tessaloom_embed target input)
     set(array "${dir}/${name}.c")
     set(eol --eol=lf)
   endif()
-  # An installed tool runs on the build machine, also in a cross build, where
-  # CMake would otherwise run a target through the cross build's emulator;
-  # one built in this tree is a target like any, run through it if need be.
-  set(tool Tessaloom::tessaloom-cli)
-  get_target_property(imported Tessaloom::tessaloom-cli IMPORTED)
-  if(imported)
-    set(tool "$<TARGET_FILE:Tessaloom::tessaloom-cli>")
-  endif()
+  _tessaloom_tool(tool)
   add_custom_command(
     OUTPUT "${array}"
     BYPRODUCTS "${dir}/${name}.h"
@@ -347,6 +330,38 @@ const char tessaloom_probe[] = "probe";
   endif()
   set(_TESSALOOM_PROBE_${key} "no object: ${reason}" CACHE INTERNAL "tessaloom_embed()'s probe of ${compiler}")
   set(${reason_var} "${reason}" PARENT_SCOPE)
+endfunction()
+
+# _tessaloom_output_dirs(<dir_var> <fresh_var>)
+#
+# Where a call writes: <dir_var> is OUTPUT_DIR made absolute against the
+# current binary directory (by default its tessaloom folder), and
+# <fresh_var> a folder of its own where the header is written first, under
+# the same file name (its include guard comes from it), to be copied over
+# the real one only when it differs. Makes both.
+macro(_tessaloom_output_dirs dir_var fresh_var)
+  set(${dir_var} "${CMAKE_CURRENT_BINARY_DIR}/tessaloom")
+  if(DEFINED arg_OUTPUT_DIR)
+    cmake_path(ABSOLUTE_PATH arg_OUTPUT_DIR BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE
+               OUTPUT_VARIABLE ${dir_var})
+  endif()
+  string(SHA1 _tessaloom_key "${${dir_var}}")
+  string(SUBSTRING "${_tessaloom_key}" 0 12 _tessaloom_key)
+  set(${fresh_var} "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/tessaloom_embed/${_tessaloom_key}")
+  file(MAKE_DIRECTORY "${${dir_var}}" "${${fresh_var}}")
+endmacro()
+
+# _tessaloom_tool(<var>): tessaloom-cli as a custom command runs it. An
+# installed tool runs on the build machine, also in a cross build, where
+# CMake would otherwise run a target through the cross build's emulator;
+# one built in this tree is a target like any, run through it if need be.
+function(_tessaloom_tool var)
+  set(tool Tessaloom::tessaloom-cli)
+  get_target_property(imported Tessaloom::tessaloom-cli IMPORTED)
+  if(imported)
+    set(tool "$<TARGET_FILE:Tessaloom::tessaloom-cli>")
+  endif()
+  set(${var} "${tool}" PARENT_SCOPE)
 endfunction()
 
 # The checks every call of tessaloom_embed() and tessaloom_embed_bundle()

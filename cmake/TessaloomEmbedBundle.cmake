@@ -95,11 +95,7 @@ function(tessaloom_embed_bundle target)
                         "for example project(<name> LANGUAGES C CXX)")
   endif()
 
-  set(dir "${CMAKE_CURRENT_BINARY_DIR}/tessaloom")
-  if(DEFINED arg_OUTPUT_DIR)
-    cmake_path(ABSOLUTE_PATH arg_OUTPUT_DIR BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE
-               OUTPUT_VARIABLE dir)
-  endif()
+  _tessaloom_output_dirs(dir fresh_dir)
   set(made_by "tessaloom_embed:${dir}/${name}")
   get_property(earlier GLOBAL PROPERTY "${made_by}")
   if(earlier)
@@ -126,18 +122,10 @@ function(tessaloom_embed_bundle target)
     list(APPEND options --mtime)
   endif()
 
-  # As tessaloom_embed(): the header is written beside and copied over the
-  # real one only when it differs, so its includers compile again only when
-  # its text changes; it is a byproduct, not an output.
-  string(SHA1 key "${dir}")
-  string(SUBSTRING "${key}" 0 12 key)
-  set(fresh_dir "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/tessaloom_embed/${key}")
-  file(MAKE_DIRECTORY "${dir}" "${fresh_dir}")
-  set(tool Tessaloom::tessaloom-cli)
-  get_target_property(imported Tessaloom::tessaloom-cli IMPORTED)
-  if(imported)
-    set(tool "$<TARGET_FILE:Tessaloom::tessaloom-cli>")
-  endif()
+  # As tessaloom_embed(): the header is copied over the real one only when
+  # it differs, so its includers compile again only when its text changes;
+  # it is a byproduct, not an output.
+  _tessaloom_tool(tool)
   if(CMAKE_GENERATOR MATCHES "^Ninja")
     list(APPEND options "--depfile=${fresh_dir}/${name}.d")
     set(watch DEPFILE "${fresh_dir}/${name}.d")
