@@ -18,24 +18,23 @@ namespace {
 
 constexpr size_t ReadPiece = 1 << 20;
 
-// `bytes` compressed into `out`; false when the library fails.
-bool Compress(TBundleCompression compression, const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out,
-              ZSTD_CCtx* context)
+// `bytes` compressed into `out`, which only ever grows (a vector zeroes
+// what it grows by); returns the compressed size, or 0 when the library
+// fails.
+size_t Compress(TBundleCompression compression, const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out,
+                ZSTD_CCtx* context)
 {
     if (compression == TBundleCompression::Zstd) {
-        out.resize(ZSTD_compressBound(bytes.size()));
-        const size_t n = ZSTD_compressCCtx(context, out.data(), out.size(), bytes.data(), bytes.size(), BundleZstdLevel);
-        if (ZSTD_isError(n))
-            return false;
-        out.resize(n);
-        return true;
+        const size_t bound = ZSTD_compressBound(bytes.size());
+        if (out.size() < bound)
+            out.resize(bound);
+        const size_t n = ZSTD_compressCCtx(context, out.data(), bound, bytes.data(), bytes.size(), BundleZstdLevel);
+        return ZSTD_isError(n) ? 0 : n;
     }
     uLongf n = compressBound(static_cast<uLong>(bytes.size()));
-    out.resize(n);
-    if (compress2(out.data(), &n, bytes.data(), static_cast<uLong>(bytes.size()), BundleZlibLevel) != Z_OK)
-        return false;
-    out.resize(n);
-    return true;
+    if (out.size() < n)
+        out.resize(n);
+    return compress2(out.data(), &n, bytes.data(), static_cast<uLong>(bytes.size()), BundleZlibLevel) == Z_OK ? n : 0;
 }
 
 } // namespace
@@ -147,15 +146,16 @@ std::vector<TStoredFile> CompressFiles(const TBundleInputs& inputs, TBundleCompr
                 });
                 if (compression == TBundleCompression::Zstd && context == nullptr)
                     throw EMemoryStreamError();
-                const bool packedWell = !bytes.empty() && Compress(compression, bytes, packed, context) &&
-                                        WorthCompressing(bytes.size(), packed.size());
-                const std::vector<uint8_t>& keep = packedWell ? packed : bytes;
+                const size_t packedSize = bytes.empty() ? 0 : Compress(compression, bytes, packed, context);
+                const bool packedWell = packedSize > 0 && WorthCompressing(bytes.size(), packedSize);
+                const uint8_t* keep = packedWell ? packed.data() : bytes.data();
+                const size_t keepSize = packedWell ? packedSize : bytes.size();
                 std::lock_guard<std::mutex> hold(lock);
                 stored[index].Method = !packedWell                              ? TBundleMethod::Stored
                                        : compression == TBundleCompression::Zstd ? TBundleMethod::Zstd
                                                                                  : TBundleMethod::Zlib;
-                stored[index].StoredSize = keep.size();
-                stored[index].SpillOffset = spill.Append(keep.data(), keep.size());
+                stored[index].StoredSize = keepSize;
+                stored[index].SpillOffset = spill.Append(keep, keepSize);
             }
         } catch (...) {
             std::lock_guard<std::mutex> hold(lock);
