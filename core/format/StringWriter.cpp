@@ -74,16 +74,23 @@ char* SpellBytes(const uint8_t* data, int64_t size, int64_t from, int64_t to, ch
 void WriteStringLiteral(std::span<const uint8_t> bytes, TOutputSink& out, const TDeclaration& declaration,
                         TProgress* progress)
 {
-    const auto size = static_cast<int64_t>(bytes.size());
-    const int64_t count = declaration.Count;
     const std::string_view eol = declaration.Eol;
-
     out.WriteString(declaration.Declarator);
     out.WriteString("=");
     out.WriteString(eol);
+    WriteStringPieces(bytes, declaration.Count, declaration.Options.SplitLines ? declaration.Options.ValuesPerLine : 0,
+                      eol, out, progress);
+    out.WriteString(";");
+    out.WriteString(eol);
+}
 
+void WriteStringPieces(std::span<const uint8_t> bytes, int64_t count, int64_t perPiece, std::string_view eol,
+                       TOutputSink& out, TProgress* progress)
+{
+    const auto size = static_cast<int64_t>(bytes.size());
     const uint8_t* data = bytes.data();
-    const int64_t perPiece = declaration.Options.SplitLines ? declaration.Options.ValuesPerLine : count;
+    if (perPiece <= 0)
+        perPiece = std::max<int64_t>(count, 1);
     std::string pieceBreak = "\"";
     pieceBreak.append(eol).push_back('"');
     int64_t nextPiece = perPiece; // where the piece after the current one begins
@@ -112,6 +119,5 @@ void WriteStringLiteral(std::span<const uint8_t> bytes, TOutputSink& out, const 
         }
         out.Commit(static_cast<size_t>(dst - start));
     }
-    out.WriteString("\";");
-    out.WriteString(eol);
+    out.WriteString("\"");
 }
