@@ -1,10 +1,12 @@
 #include "CommandLine.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "format/OptionRules.h"
+#include "format/Text.h"
 #include "io/kelStreams.h"
 #include "object/ObjectLike.h"
 #include "save/OutputFile.h"
@@ -13,8 +15,12 @@ namespace {
 
 enum class TOptionId {
     Output, NoSplit, LineLength, Eol, Name, Type, Hex, Static, Const, Align,
-    PadNumbers, PadChar, PadFile, Header, String, Object, ObjectLike, Help, Version,
+    PadNumbers, PadChar, PadFile, Header, String, Object, ObjectLike, Bundle, Compress, Prefix, Depfile, Mtime,
+    Help, Version,
 };
+
+// The options that only a bundle takes.
+constexpr TOptionId BundleOnly[] = {TOptionId::Compress, TOptionId::Prefix, TOptionId::Depfile, TOptionId::Mtime};
 
 TOptionDef Def(TOptionId id, char shortName, std::string_view longName, std::string_view valueName,
               std::string help)
@@ -69,6 +75,17 @@ const std::vector<TOptionDef>& OptionDefs()
         Def(TOptionId::ObjectLike, 0, "object-like", "FILE",
             "as --object, for the target of FILE, an object\n(or a static library of one) that the C compiler\n"
             "made: its format, machine, ABI and system version"),
+        Def(TOptionId::Bundle, 0, "bundle", "",
+            "write every INPUT into one bundle with a lookup\ntable: a folder gives the files beneath it, by\n"
+            "their paths below it; a file, its name. OUTPUT is\nC text, or an object with --object; --header\n"
+            "writes the C functions that find the files.\nWith --name, --output, --header, --object,\n"
+            "--eol and the options below only"),
+        Def(TOptionId::Compress, 0, "compress", "zstd|zlib",
+            "compress each file of a bundle that shrinks by an\neighth or more"),
+        Def(TOptionId::Prefix, 0, "prefix", "P", "store a bundle's files under P/"),
+        Def(TOptionId::Depfile, 0, "depfile", "FILE",
+            "also write a Make rule naming the files and\nfolders a bundle read, for Ninja and Make"),
+        Def(TOptionId::Mtime, 0, "mtime", "", "store the files' modification times in a bundle\n(default 0)"),
         Def(TOptionId::Help, 'h', "help", "", "show this text and exit"),
         Def(TOptionId::Version, 0, "version", "", "show the version and exit"),
     };
@@ -181,9 +198,71 @@ void Apply(TCommandLine& line, std::pair<std::string, std::string>& objectLike, 
             throw EUsageError("option '" + shownName + "' needs a file name, not '" + value + "'");
         objectLike = {shownName, value};
         break;
+    case TOptionId::Bundle: line.Bundle = true; break;
+    case TOptionId::Compress:
+        if (value == "zstd")
+            line.Compression = TBundleCompression::Zstd;
+        else if (value == "zlib")
+            line.Compression = TBundleCompression::Zlib;
+        else
+            throw EUsageError("option '" + shownName + "' needs zstd or zlib, not '" + value + "'");
+        break;
+    case TOptionId::Prefix:
+        try {
+            BundlePrefix(value);
+        } catch (const EBundleRefusal& e) {
+            throw EUsageError("option '" + shownName + "': " + e.what());
+        }
+        line.Prefix = value;
+        break;
+    case TOptionId::Depfile:
+        if (value.empty() || value == StandardStreamPath)
+            throw EUsageError("option '" + shownName + "' needs a file name, not '" + value + "'");
+        line.Depfile = value;
+        break;
+    case TOptionId::Mtime: line.Mtime = true; break;
     case TOptionId::Help: line.Action = TCliAction::Help; break;
     case TOptionId::Version: line.Action = TCliAction::Version; break;
     }
+}
+
+bool IsIdentifier(const std::string& name)
+{
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
+        return false;
+    for (const char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
+// What --bundle asks of the other options, once all are read.
+void CheckBundle(TCommandLine& line, const std::string* bundleWritten,
+                 const std::function<const std::string*(std::string_view)>& writtenAs)
+{
+    if (!line.Bundle) {
+        for (const TOptionId id : BundleOnly)
+            for (const TOptionDef& def : OptionDefs())
+                if (def.Id == static_cast<int>(id))
+                    if (const std::string* written = writtenAs(def.LongName))
+                        throw EUsageError("option '" + *written + "' needs --bundle");
+        return;
+    }
+    if (line.Header.empty())
+        throw EUsageError("option '" + *bundleWritten + "' needs --header FILE, whose functions find the files");
+    line.Options.ArrayName = Trim(line.Options.ArrayName);
+    if (line.Options.ArrayName.empty())
+        line.Options.ArrayName = DefaultArrayName;
+    if (!IsIdentifier(line.Options.ArrayName))
+        throw EUsageError("option '" + *bundleWritten + "' needs a --name that is a C identifier, not '" +
+                          line.Options.ArrayName + "'");
+    for (const std::string& input : line.Inputs)
+        if (input == StandardStreamPath)
+            throw EUsageError("option '" + *bundleWritten + "' reads files and folders, not standard input");
+    if (!line.Depfile.empty() &&
+        (line.Depfile == line.Header || NameSameFile(line.Depfile, line.Header) ||
+         (line.Output != StandardStreamPath && (line.Depfile == line.Output || NameSameFile(line.Depfile, line.Output)))))
+        throw EUsageError("option '--depfile' names another output file '" + line.Depfile + "'");
 }
 
 } // namespace
@@ -202,9 +281,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
             return line.Action == TCliAction::Convert;
         },
         [&](const std::string& operand) {
-            if (haveInput)
-                throw EUsageError("unexpected argument '" + operand + "'");
-            line.Input = operand;
+            line.Inputs.push_back(operand);
+            line.Input = line.Inputs.front();
             haveInput = true;
         });
     if (line.Action != TCliAction::Convert)
@@ -232,6 +310,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
                               "), not --type '" + line.Options.DataType + "'");
     if (!haveInput)
         throw EUsageError("no INPUT file given");
+    if (!line.Bundle && line.Inputs.size() > 1)
+        throw EUsageError("unexpected argument '" + line.Inputs[1] + "'");
+    CheckBundle(line, writtenAs("bundle"), writtenAs);
     // Also through another spelling, a symlink or a hard link.
     if (!line.Header.empty() && (line.Header == line.Output || (line.Output != StandardStreamPath &&
                                                                  NameSameFile(line.Header, line.Output))))

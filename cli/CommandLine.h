@@ -9,6 +9,7 @@
 
 #include "OptionTable.h"
 #include "format/Declaration.h"
+#include "bundle/Compression.h"
 #include "object/ObjectTarget.h"
 
 enum class TCliAction { Convert, Help, Version };
@@ -20,6 +21,13 @@ struct TCommandLine {
     std::string Header;       // the header to write as well; empty for none
     std::optional<TObjectTarget> Object; // an object file for it in place of the text
     SaveOptions Options;
+    // --bundle: every INPUT into one bundle (bundle/MakeBundle.h).
+    bool Bundle = false;
+    std::vector<std::string> Inputs;
+    TBundleCompression Compression = TBundleCompression::None;
+    std::string Prefix;
+    std::string Depfile;
+    bool Mtime = false;
 };
 
 // The path that stands for standard input or standard output.
@@ -32,6 +40,9 @@ inline constexpr const char* StandardStreamPath = "-";
 // type, a missing INPUT, an extra argument, --header naming the output
 // file, or an --object-like FILE that cannot be read or gives no target
 // (object/ObjectLike.h); FILE is read only once the rest is found right.
+// With --bundle, also for an option that shapes one array's text, a
+// missing --header, a NAME that is no C identifier, and a bad --prefix;
+// without it, for an option that only a bundle takes.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // One option as the user writes it.

@@ -6,8 +6,10 @@
 std::string UsageText()
 {
     return R"(Usage: tessaloom-cli [OPTIONS] INPUT
+       tessaloom-cli --bundle -n NAME -o OUT --header H [OPTIONS] INPUT...
 Writes the bytes of INPUT as one C array declaration. INPUT '-' reads
-standard input to its end.
+standard input to its end. With --bundle, writes every INPUT file and
+every file beneath an INPUT folder into one bundle that H finds by path.
 
 Options:
 )" + OptionList(CommandLineTable()) + R"(

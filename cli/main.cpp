@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bundle/MakeBundle.h"
 #include "format/CArrayWriter.h"
 #include "format/HeaderWriter.h"
 #include "object/ObjectWriter.h"
@@ -26,6 +27,24 @@ void WriteToStdout(const std::string& text)
     TkelFileStream out(TFileStream::AdoptHandle{}, Platform::StdOutput);
     out.WriteString(text);
     out.Close();
+}
+
+void Bundle(const TCommandLine& line)
+{
+    TBundleRequest request;
+    request.Inputs = line.Inputs;
+    request.Name = line.Options.ArrayName;
+    request.Output = line.Output;
+    request.Header = line.Header;
+    request.Depfile = line.Depfile;
+    request.Object = line.Object ? &*line.Object : nullptr;
+    request.Compression = line.Compression;
+    request.Prefix = line.Prefix;
+    request.WithTimes = line.Mtime;
+    request.LineBreak = line.Options.LineBreak;
+    TSaveSettings settings;
+    settings.AllowStandardOutput = true;
+    MakeBundle(request, settings);
 }
 
 void Convert(const TCommandLine& line)
@@ -83,8 +102,11 @@ int main(int argc, char* argv[])
         switch (line.Action) {
         case TCliAction::Help: WriteToStdout(UsageText()); break;
         case TCliAction::Version: WriteToStdout(VersionText()); break;
-        case TCliAction::Convert: Convert(line); break;
+        case TCliAction::Convert: line.Bundle ? Bundle(line) : Convert(line); break;
         }
+    } catch (const EBundleRefusal& e) {
+        std::fprintf(stderr, "tessaloom-cli: %s\n", e.what());
+        return ExitUsage;
     } catch (const EStreamError& e) {
         // The window's message, then which file and the system's reason.
         if (e.Detail().empty())

@@ -52,25 +52,7 @@ function(tessaloom_embed target input)
   set(forms OBJECT STRING ARRAY)
 
   cmake_parse_arguments(PARSE_ARGV 2 arg "${forms};${switches}" "NAME;OUTPUT_DIR;${valued}" "")
-  if(arg_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "tessaloom_embed: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
-  endif()
-  if(arg_KEYWORDS_MISSING_VALUES)
-    message(FATAL_ERROR "tessaloom_embed: no value given for ${arg_KEYWORDS_MISSING_VALUES}")
-  endif()
-  if(NOT TARGET Tessaloom::tessaloom-cli)
-    message(FATAL_ERROR "tessaloom_embed: Tessaloom::tessaloom-cli is not known here; "
-                        "call find_package(Tessaloom) or add Tessaloom's source directory first")
-  endif()
-  if(NOT TARGET ${target})
-    message(FATAL_ERROR "tessaloom_embed: there is no target '${target}' yet; call tessaloom_embed() "
-                        "after add_executable()/add_library() of ${target}")
-  endif()
-  get_target_property(target_dir ${target} SOURCE_DIR)
-  if(NOT target_dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
-    # A generated source only gets its rule in the directory that builds it.
-    message(FATAL_ERROR "tessaloom_embed: call it in the directory that creates '${target}' (${target_dir})")
-  endif()
+  _tessaloom_check_call(tessaloom_embed ${target})
   _tessaloom_embed_check_number(LINE_LENGTH ${TESSALOOM_MAX_LINE_LENGTH})
   _tessaloom_embed_check_number(PAD_FILE ${TESSALOOM_MAX_PAD_FILE})
 
@@ -145,11 +127,7 @@ function(tessaloom_embed target input)
   if(NOT name MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
     message(FATAL_ERROR "tessaloom_embed: NAME '${name}' is not a C identifier")
   endif()
-  set(dir "${CMAKE_CURRENT_BINARY_DIR}/tessaloom")
-  if(DEFINED arg_OUTPUT_DIR)
-    cmake_path(ABSOLUTE_PATH arg_OUTPUT_DIR BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE
-               OUTPUT_VARIABLE dir)
-  endif()
+  _tessaloom_output_dirs(dir fresh_dir)
 
   # Two calls writing the same files would give CMake's own error about a
   # second rule for one output, which names neither call.
@@ -222,12 +200,6 @@ function(tessaloom_embed target input)
     endif()
   endforeach()
 
-  # The header is written beside, under the same file name (its include
-  # guard comes from it), and copied over the real one only when it differs.
-  string(SHA1 key "${dir}")
-  string(SUBSTRING "${key}" 0 12 key)
-  set(fresh_dir "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/tessaloom_embed/${key}")
-  file(MAKE_DIRECTORY "${dir}" "${fresh_dir}")
   # The header is a byproduct, not an output: a rule that leaves an output
   # older than its input would run again on every build under Make.
   if(form STREQUAL "OBJECT")
@@ -237,14 +209,7 @@ function(tessaloom_embed target input)
     set(array "${dir}/${name}.c")
     set(eol --eol=lf)
   endif()
-  # An installed tool runs on the build machine, also in a cross build, where
-  # CMake would otherwise run a target through the cross build's emulator;
-  # one built in this tree is a target like any, run through it if need be.
-  set(tool Tessaloom::tessaloom-cli)
-  get_target_property(imported Tessaloom::tessaloom-cli IMPORTED)
-  if(imported)
-    set(tool "$<TARGET_FILE:Tessaloom::tessaloom-cli>")
-  endif()
+  _tessaloom_tool(tool)
   add_custom_command(
     OUTPUT "${array}"
     BYPRODUCTS "${dir}/${name}.h"
@@ -366,6 +331,63 @@ const char tessaloom_probe[] = "probe";
   set(_TESSALOOM_PROBE_${key} "no object: ${reason}" CACHE INTERNAL "tessaloom_embed()'s probe of ${compiler}")
   set(${reason_var} "${reason}" PARENT_SCOPE)
 endfunction()
+
+# _tessaloom_output_dirs(<dir_var> <fresh_var>)
+#
+# Where a call writes: <dir_var> is OUTPUT_DIR made absolute against the
+# current binary directory (by default its tessaloom folder), and
+# <fresh_var> a folder of its own where the header is written first, under
+# the same file name (its include guard comes from it), to be copied over
+# the real one only when it differs. Makes both.
+macro(_tessaloom_output_dirs dir_var fresh_var)
+  set(${dir_var} "${CMAKE_CURRENT_BINARY_DIR}/tessaloom")
+  if(DEFINED arg_OUTPUT_DIR)
+    cmake_path(ABSOLUTE_PATH arg_OUTPUT_DIR BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE
+               OUTPUT_VARIABLE ${dir_var})
+  endif()
+  string(SHA1 _tessaloom_key "${${dir_var}}")
+  string(SUBSTRING "${_tessaloom_key}" 0 12 _tessaloom_key)
+  set(${fresh_var} "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/tessaloom_embed/${_tessaloom_key}")
+  file(MAKE_DIRECTORY "${${dir_var}}" "${${fresh_var}}")
+endmacro()
+
+# _tessaloom_tool(<var>): tessaloom-cli as a custom command runs it. An
+# installed tool runs on the build machine, also in a cross build, where
+# CMake would otherwise run a target through the cross build's emulator;
+# one built in this tree is a target like any, run through it if need be.
+function(_tessaloom_tool var)
+  set(tool Tessaloom::tessaloom-cli)
+  get_target_property(imported Tessaloom::tessaloom-cli IMPORTED)
+  if(imported)
+    set(tool "$<TARGET_FILE:Tessaloom::tessaloom-cli>")
+  endif()
+  set(${var} "${tool}" PARENT_SCOPE)
+endfunction()
+
+# The checks every call of tessaloom_embed() and tessaloom_embed_bundle()
+# starts with, after cmake_parse_arguments() has set arg_*; `function` names
+# the caller in the messages.
+macro(_tessaloom_check_call function target)
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${function}: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(arg_KEYWORDS_MISSING_VALUES)
+    message(FATAL_ERROR "${function}: no value given for ${arg_KEYWORDS_MISSING_VALUES}")
+  endif()
+  if(NOT TARGET Tessaloom::tessaloom-cli)
+    message(FATAL_ERROR "${function}: Tessaloom::tessaloom-cli is not known here; "
+                        "call find_package(Tessaloom) or add Tessaloom's source directory first")
+  endif()
+  if(NOT TARGET ${target})
+    message(FATAL_ERROR "${function}: there is no target '${target}' yet; call ${function}() "
+                        "after add_executable()/add_library() of ${target}")
+  endif()
+  get_target_property(_tessaloom_target_dir ${target} SOURCE_DIR)
+  if(NOT _tessaloom_target_dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+    # A generated source only gets its rule in the directory that builds it.
+    message(FATAL_ERROR "${function}: call it in the directory that creates '${target}' (${_tessaloom_target_dir})")
+  endif()
+endmacro()
 
 # Stops the configuration when arg_<keyword> of the caller is set but is not
 # a whole number from 1 to <max>.

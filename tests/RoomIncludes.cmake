@@ -6,13 +6,15 @@
 #   format/    io/, platform/
 #   object/    format/, io/, platform/
 #   save/      io/, platform/
+#   bundle/    object/, format/, save/, io/, platform/
 cmake_minimum_required(VERSION 3.25)
 set(may_include_platform "")
 set(may_include_io platform)
 set(may_include_format io platform)
 set(may_include_object format io platform)
 set(may_include_save io platform)
-set(rooms platform io format object save)
+set(may_include_bundle object format save io platform)
+set(rooms platform io format object save bundle)
 
 set(faults "")
 file(GLOB_RECURSE files RELATIVE "${CORE_DIR}" "${CORE_DIR}/*.h" "${CORE_DIR}/*.cpp")

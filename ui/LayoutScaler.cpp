@@ -11,6 +11,16 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionButton>
+
+namespace {
+
+// Reaches the style option a push button paints itself with.
+struct ButtonOption : QPushButton {
+    using QPushButton::initStyleOption;
+};
+
+} // namespace
 
 QRect ScaledRect(QRect design, double scale)
 {
@@ -115,9 +125,15 @@ QSize Designer::CaptionNeeds(QWidget* widget)
         return beside(check->text(), QStyle::PM_IndicatorWidth, QStyle::PM_IndicatorHeight,
                       QStyle::PM_CheckBoxLabelSpacing);
     if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        const int frame = 2 * metric(QStyle::PM_DefaultFrameWidth);
-        return QSize(metrics.horizontalAdvance(button->text()) + frame + metric(QStyle::PM_ButtonMargin),
-                     metrics.height() + frame);
+        // The style draws the caption inside the button's contents and cuts
+        // what lies outside. Their margins are the style's own: a frame, and
+        // in Windows' style the theme's content margins as well, which take
+        // several pixels more of a low button than the frame alone.
+        QStyleOptionButton option;
+        (button->*(&ButtonOption::initStyleOption))(&option);
+        const QRect contents = style->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        return QSize(metrics.horizontalAdvance(button->text()), metrics.height()) + button->size() -
+               contents.size();
     }
     if (auto* label = qobject_cast<QLabel*>(widget))
         return QSize(metrics.horizontalAdvance(label->text()), metrics.height()) +

@@ -83,8 +83,9 @@ private:
     bool AllFit(double scale) const;
 
     // The room a component's caption takes in the font in use: the text,
-    // with the indicator of a check or radio button or the frame of a push
-    // button. Empty for components without a caption.
+    // with the indicator of a check or radio button, or the margins the
+    // style keeps around a push button's contents. Empty for components
+    // without a caption.
     static QSize CaptionNeeds(QWidget* widget);
 
     std::vector<Designed> places;

@@ -73,13 +73,16 @@ void TForm1::CreateComponents()
     // those, DejaVu Sans, the one sans serif a bare Debian system has (named,
     // as a font set-up without aliases would otherwise give a math font),
     // and then whatever sans serif the system offers. Fonts wider than the
-    // design's make the layout grow (see below).
+    // design's make the layout grow (see below). Outline fonts only: Windows'
+    // "MS Sans Serif" is a bitmap font of a few sizes, of which Qt takes one
+    // a size too large (13 pixels for 11, and 16 at 144 DPI) and which has
+    // no ellipsis; its outline twin "Microsoft Sans Serif" scales.
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                       QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
                       QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
                       QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans")});
-    font.setStyleHint(QFont::SansSerif);
+    font.setStyleHint(QFont::SansSerif, QFont::ForceOutline);
     font.setPixelSize(11);
     setFont(font);
 

@@ -7,7 +7,8 @@
 #
 # Programs are linked statically, so they run without the compiler's
 # runtime DLLs beside them. With wine installed, the tests run through it
-# (ctest, gtest_discover_tests).
+# (ctest, gtest_discover_tests), started by script/wine, which keeps wine
+# from failing now and then at its start.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -27,6 +28,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(TESSALOOM_WINE NAMES wine wine64)
   if(TESSALOOM_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${TESSALOOM_WINE})
+    get_filename_component(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../../script/wine
+                           ABSOLUTE)
   endif()
 endif()

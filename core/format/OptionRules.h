@@ -29,7 +29,7 @@ inline constexpr std::string_view CharacterTypeForms[] = {"string", "object", "o
 // long option names, and tessaloom_embed()'s keywords in lower case with '-'
 // for '_'. "header" is the header written beside the array, "object" the
 // object file written in place of the text, "object-like" the same for the
-// target of a compiler's object.
+// target of a compiler's object, "bundle" many files in one.
 struct TOptionClash {
     std::string_view Option;
     std::string_view With;
@@ -56,6 +56,17 @@ inline constexpr TOptionClash OptionClashes[] = {
     {"object-like", "eol", "An object file holds the bytes, not text"},
     {"object-like", "line-length", "An object file holds the bytes, not text"},
     {"object-like", "no-split", "An object file holds the bytes, not text"},
+    {"bundle", "string", "A bundle's text is always string literals"},
+    {"bundle", "hex", "That shapes one array's text, and a bundle holds files"},
+    {"bundle", "pad-numbers", "That shapes one array's text, and a bundle holds files"},
+    {"bundle", "pad-char", "That shapes one array's text, and a bundle holds files"},
+    {"bundle", "pad-file", "That shapes one array's text, and a bundle holds files"},
+    {"bundle", "line-length", "That shapes one array's text, and a bundle holds files"},
+    {"bundle", "no-split", "That shapes one array's text, and a bundle holds files"},
+    {"bundle", "type", "That shapes one array's text, and a bundle holds files"},
+    {"bundle", "static", "A bundle is reached from other files through its header"},
+    {"bundle", "const", "A bundle is always read-only"},
+    {"bundle", "align", "A bundle's files are always aligned to 16"},
 };
 
 // What the writers cannot write: throws EOptionError when the array is

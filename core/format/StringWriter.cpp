@@ -98,15 +98,22 @@ void SpellRun(TOutputSink& out, const uint8_t* data, int64_t size, int64_t count
 void WriteStringLiteral(std::span<const uint8_t> bytes, TOutputSink& out, const TDeclaration& declaration,
                         TProgress* progress, const TPiecePlan& plan)
 {
-    const auto size = static_cast<int64_t>(bytes.size());
-    const int64_t count = declaration.Count;
     const std::string_view eol = declaration.Eol;
-
     out.WriteString(declaration.Declarator);
     out.WriteString("=");
     out.WriteString(eol);
+    WriteStringPieces(bytes, declaration.Count, declaration.Options.SplitLines ? declaration.Options.ValuesPerLine : 0,
+                      eol, out, progress, plan);
+    out.WriteString(";");
+    out.WriteString(eol);
+}
 
-    const int64_t perPiece = declaration.Options.SplitLines ? declaration.Options.ValuesPerLine : count;
+void WriteStringPieces(std::span<const uint8_t> bytes, int64_t count, int64_t perPiece, std::string_view eol,
+                       TOutputSink& out, TProgress* progress, const TPiecePlan& plan)
+{
+    const auto size = static_cast<int64_t>(bytes.size());
+    if (perPiece <= 0)
+        perPiece = std::max<int64_t>(count, 1);
     std::string pieceBreak = "\"";
     pieceBreak.append(eol).push_back('"');
 
@@ -118,6 +125,5 @@ void WriteStringLiteral(std::span<const uint8_t> bytes, TOutputSink& out, const 
         SpellRun(sink, bytes.data(), size, count, perPiece, pieceBreak, first, last);
     };
     WritePieces(text, out, progress, plan);
-    out.WriteString("\";");
-    out.WriteString(eol);
+    out.WriteString("\"");
 }

@@ -37,3 +37,12 @@
 // written of those to write after each.
 void WriteStringLiteral(std::span<const uint8_t> bytes, TOutputSink& out, const TDeclaration& declaration,
                         TProgress* progress = nullptr, const TPiecePlan& plan = {});
+
+// The pieces alone, for a literal inside a larger initializer:
+//   "<piece>"EOL"<piece>"EOL...EOL"<piece>"
+// with no declarator, '=' or ';', and nothing after the last quote. The
+// literal holds `count` bytes: `bytes`, then zeros up to `count`. Each
+// piece holds `perPiece` bytes (all of them in one piece when `perPiece`
+// is 0), spelled as WriteStringLiteral spells them.
+void WriteStringPieces(std::span<const uint8_t> bytes, int64_t count, int64_t perPiece, std::string_view eol,
+                       TOutputSink& out, TProgress* progress = nullptr, const TPiecePlan& plan = {});

@@ -127,12 +127,22 @@ struct TFileInfo {
     unsigned Links = 1;
     unsigned Owner = 0;
     unsigned Group = 0;
+    // The last change of the content: seconds since 1970 (UTC), and the
+    // nanoseconds within that second where the system keeps them.
+    int64_t ModifiedSeconds = 0;
+    int64_t ModifiedNanoseconds = 0;
 };
 
 // False when there is no such file (or it cannot be looked at).
 bool InfoOfHandle(int fd, TFileInfo& info);
 bool InfoOfPath(const std::string& path, TFileInfo& info); // follows symlinks
 bool InfoOfLink(const std::string& path, TFileInfo& info); // a symlink itself
+
+// The names in the folder `path`, without "." and "..", in the order the
+// system lists them. On Windows a name that is no valid UTF-16 comes as
+// WTF-8 (its lone surrogates encoded as if they were characters), which no
+// UTF-8 reader takes. False when the folder cannot be read.
+bool ListFolder(const std::string& path, std::vector<std::string>& names);
 
 // Whether both name one file (device and inode), when both exist.
 bool SameFile(const TFileInfo& a, const TFileInfo& b);

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
@@ -238,6 +239,13 @@ TFileInfo ToInfo(const struct stat& st)
     info.Links = static_cast<unsigned>(st.st_nlink);
     info.Owner = static_cast<unsigned>(st.st_uid);
     info.Group = static_cast<unsigned>(st.st_gid);
+#if defined(__APPLE__)
+    info.ModifiedSeconds = static_cast<int64_t>(st.st_mtimespec.tv_sec);
+    info.ModifiedNanoseconds = static_cast<int64_t>(st.st_mtimespec.tv_nsec);
+#else
+    info.ModifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+    info.ModifiedNanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
+#endif
     return info;
 }
 
@@ -267,6 +275,30 @@ bool InfoOfLink(const std::string& path, TFileInfo& info)
     if (::lstat(path.c_str(), &st) != 0)
         return Failed();
     info = ToInfo(st);
+    return true;
+}
+
+bool ListFolder(const std::string& path, std::vector<std::string>& names)
+{
+    DIR* folder = ::opendir(path.c_str());
+    if (folder == nullptr)
+        return Failed();
+    names.clear();
+    for (;;) {
+        errno = 0;
+        const struct dirent* entry = ::readdir(folder);
+        if (entry == nullptr)
+            break;
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    const int reason = errno;
+    ::closedir(folder);
+    if (reason != 0) {
+        errno = reason;
+        return Failed();
+    }
     return true;
 }
 

@@ -92,6 +92,35 @@ std::wstring SystemPath(const std::string& path)
     return Wide(LongPathForm(path, Narrow(current.data(), current.size())));
 }
 
+// UTF-16 as WTF-8: UTF-8, except that a lone surrogate is encoded as the
+// three bytes it would have as a character, which no UTF-8 reader takes.
+std::string NarrowAnyName(const wchar_t* text, size_t length)
+{
+    std::string narrow;
+    for (size_t i = 0; i < length; ++i) {
+        uint32_t c = static_cast<uint16_t>(text[i]);
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && static_cast<uint16_t>(text[i + 1]) >= 0xDC00 &&
+            static_cast<uint16_t>(text[i + 1]) < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(text[++i]) - 0xDC00);
+        if (c < 0x80) {
+            narrow += static_cast<char>(c);
+        } else if (c < 0x800) {
+            narrow += static_cast<char>(0xC0 | (c >> 6));
+            narrow += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            narrow += static_cast<char>(0xE0 | (c >> 12));
+            narrow += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            narrow += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            narrow += static_cast<char>(0xF0 | (c >> 18));
+            narrow += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            narrow += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            narrow += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return narrow;
+}
+
 HANDLE HandleOf(int fd)
 {
     return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
@@ -156,6 +185,12 @@ bool InfoOfWin32Handle(HANDLE handle, TFileInfo& info)
     info.Inode = (uint64_t{data.nFileIndexHigh} << 32) | data.nFileIndexLow;
     info.Mode = ModeOf(data.dwFileAttributes);
     info.Links = data.nNumberOfLinks;
+    // FILETIME counts 100 ns steps since 1601; 1970 is 11644473600 s later.
+    const int64_t ticks = static_cast<int64_t>((uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                                               data.ftLastWriteTime.dwLowDateTime);
+    const int64_t sinceEpoch = ticks - 116444736000000000LL;
+    info.ModifiedSeconds = sinceEpoch >= 0 ? sinceEpoch / 10000000 : -((-sinceEpoch + 9999999) / 10000000);
+    info.ModifiedNanoseconds = (sinceEpoch - info.ModifiedSeconds * 10000000) * 100;
     return true;
 }
 
@@ -545,6 +580,34 @@ bool InfoOfPath(const std::string& path, TFileInfo& info)
 bool InfoOfLink(const std::string& path, TFileInfo& info)
 {
     return InfoOfPath(path, info);
+}
+
+bool ListFolder(const std::string& path, std::vector<std::string>& names)
+{
+    std::wstring pattern = Wide(path);
+    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/')
+        pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW found{};
+    const HANDLE search =
+        ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        SetWin32Error();
+        return false;
+    }
+    names.clear();
+    do {
+        const std::string name = NarrowAnyName(found.cFileName, std::wcslen(found.cFileName));
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (::FindNextFileW(search, &found));
+    const DWORD reason = ::GetLastError();
+    ::FindClose(search);
+    if (reason != ERROR_NO_MORE_FILES) {
+        lastError = {true, reason};
+        return false;
+    }
+    return true;
 }
 
 bool SameFile(const TFileInfo& a, const TFileInfo& b)

@@ -54,6 +54,15 @@ inline std::vector<TUsageErrorCase> UsageErrorCases()
         {{"--string", "-t", "int", "in.bin", "-o", "out.c"}, "option '--string' " + characterType + "'int'"},
         {{"--type=unsigned  int", "--string", "in.bin", "-o", "out.c"},
          "option '--string' " + characterType + "'unsigned  int'"},
+        // A bundle holds many files, found through its header by name.
+        {{"--bundle", "--hex", "--header", "a.h", "in.bin"},
+         "option '--bundle' cannot be used with '--hex': that shapes one array's text, and a bundle holds files"},
+        {{"--bundle", "-o", "a.c", "in.bin"}, "option '--bundle' needs --header FILE, whose functions find the files"},
+        {{"--bundle", "--header", "a.h", "-n", "2x", "in.bin"},
+         "option '--bundle' needs a --name that is a C identifier, not '2x'"},
+        {{"--prefix", "p", "-o", "a.c", "in.bin"}, "option '--prefix' needs --bundle"},
+        {{"--bundle", "--header", "a.h", "--compress=gzip", "in.bin"},
+         "option '--compress' needs zstd or zlib, not 'gzip'"},
         // An object file holds the bytes under one symbol that other files
         // reach: no options that shape text, no static, a character type.
         {{"--object", "host", "-x", "in.bin"}, "option '--object' cannot be used with '--hex': " + notText},

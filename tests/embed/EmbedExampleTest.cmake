@@ -14,20 +14,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/Run.cmake)
 # What the example must print for `file`: its size and FNV-1a checksum,
 # once from C and once from C++.
 function(expected_report file out)
-  file(READ ${file} hex HEX)
-  string(LENGTH "${hex}" digits)
-  math(EXPR size "${digits} / 2")
-  set(hash 2166136261)
-  string(REGEX MATCHALL ".." bytes "${hex}")
-  foreach(byte IN LISTS bytes)
-    math(EXPR hash "((${hash} ^ 0x${byte}) * 16777619) & 0xFFFFFFFF")
-  endforeach()
-  math(EXPR hash "${hash}" OUTPUT_FORMAT HEXADECIMAL)
-  string(SUBSTRING "${hash}" 2 -1 hash)
-  string(LENGTH "${hash}" length)
-  math(EXPR zeros "8 - ${length}")
-  string(REPEAT "0" ${zeros} pad)
-  set(${out} "C:   ${size} bytes, FNV-1a ${pad}${hash}\nC++: ${size} bytes, FNV-1a ${pad}${hash}\n" PARENT_SCOPE)
+  file(SIZE ${file} size)
+  fnv(${file} hash)
+  set(${out} "C:   ${size} bytes, FNV-1a ${hash}\nC++: ${size} bytes, FNV-1a ${hash}\n" PARENT_SCOPE)
 endfunction()
 
 # Stops the test when `output` lacks `text` though `wanted`, saying `missing`,
@@ -122,9 +111,10 @@ if(mingw_gcc AND wine)
   # output they were given: a file here, never a pipe this test waits on.
   set(wine_env ${CMAKE_COMMAND} -E env WINEPREFIX=${WORK_DIR}/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
   file(MAKE_DIRECTORY ${WORK_DIR}/wine)
-  execute_process(COMMAND ${wine_env} wine cmd /c exit OUTPUT_FILE ${WORK_DIR}/wine-start.txt
+  # script/wine: see there why wine may fail at its start otherwise.
+  execute_process(COMMAND ${wine_env} ${SOURCE_DIR}/script/wine cmd /c exit OUTPUT_FILE ${WORK_DIR}/wine-start.txt
                   ERROR_FILE ${WORK_DIR}/wine-start.txt INPUT_FILE /dev/null TIMEOUT 300)
-  execute_process(COMMAND ${wine_env} wine ${win_build}/embed_example.exe RESULT_VARIABLE status
+  execute_process(COMMAND ${wine_env} ${SOURCE_DIR}/script/wine ${win_build}/embed_example.exe RESULT_VARIABLE status
                   OUTPUT_FILE ${WORK_DIR}/wine-out.txt ERROR_FILE ${WORK_DIR}/wine-err.txt INPUT_FILE /dev/null
                   TIMEOUT 120)
   execute_process(COMMAND ${wine_env} wineserver -k)

@@ -239,20 +239,28 @@ void __stdcall start(void)
     return source;
 }
 
-std::string MakeKernel32Import(const TScratchDir& dir, const std::string& machine)
+std::string MakeImportLibrary(const TScratchDir& dir, const std::string& dll,
+                              const std::vector<std::string>& exports, const std::string& machine)
 {
+    const std::string base = dll.substr(0, dll.find('.'));
+    std::string def = "LIBRARY " + dll + "\nEXPORTS\n";
+    for (const std::string& name : exports)
+        def += name + "\n";
+    const std::string lib = dir.File(base + ".lib");
+    std::vector<std::string> args{"-m", machine, "-d", dir.Write(base + ".def", def), "-l", lib};
     // 32-bit x86 imports carry their __stdcall decoration in the library
     // (_ExitProcess@4) and name the DLL's export without it (-k).
-    const bool x86 = machine == "i386";
-    const std::string def = dir.Write("kernel32.def", std::string("LIBRARY kernel32.dll\nEXPORTS\n") +
-                                                          (x86 ? "GetStdHandle@4\nWriteFile@20\nExitProcess@4\n"
-                                                               : "GetStdHandle\nWriteFile\nExitProcess\n"));
-    const std::string lib = dir.File("kernel32.lib");
-    std::vector<std::string> args{"-m", machine, "-d", def, "-l", lib};
-    if (x86)
+    if (machine == "i386")
         args.push_back("-k");
     RunOk("llvm-dlltool-14", args);
     return lib;
+}
+
+std::string MakeKernel32Import(const TScratchDir& dir, const std::string& machine)
+{
+    if (machine == "i386")
+        return MakeImportLibrary(dir, "kernel32.dll", {"GetStdHandle@4", "WriteFile@20", "ExitProcess@4"}, machine);
+    return MakeImportLibrary(dir, "kernel32.dll", {"GetStdHandle", "WriteFile", "ExitProcess"}, machine);
 }
 
 std::map<std::string, TNmSymbol> NmSymbols(const std::string& file, bool withSizes)

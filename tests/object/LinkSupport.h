@@ -53,8 +53,13 @@ enum class TProgramEntry {
 };
 std::string CheckProgramSource(TProgramEntry entry);
 
-// The kernel32 import library the WindowsNoCrt program needs, made with
-// llvm-dlltool for `machine` (its -m: i386, i386:x86-64, arm64) into `dir`.
+// An import library for lld-link of the functions `exports` of `dll`,
+// made with llvm-dlltool for `machine` (its -m: i386, i386:x86-64, arm64)
+// into `dir`; 32-bit x86 names carry their __stdcall decoration (Name@4).
+std::string MakeImportLibrary(const TScratchDir& dir, const std::string& dll,
+                              const std::vector<std::string>& exports, const std::string& machine);
+
+// The kernel32 import library the WindowsNoCrt program needs.
 std::string MakeKernel32Import(const TScratchDir& dir, const std::string& machine);
 
 // A symbol as llvm-nm lists it.

@@ -19,9 +19,10 @@ namespace {
 TProcessResult RunUnderWine(const std::string& program)
 {
     std::filesystem::create_directories(TESSALOOM_OBJECT_WINE_PREFIX);
+    // Through script/wine, which keeps wine from failing now and then at its start.
     return RunProcess("env", {"WINEPREFIX=" TESSALOOM_OBJECT_WINE_PREFIX, "WINEDEBUG=-all",
                               "WINEDLLOVERRIDES=mscoree,mshtml=", // no offer to install Mono or Gecko
-                              "wine", program});
+                              TESSALOOM_WINE, program});
 }
 
 // What the check program prints, without the CR that a C runtime's text

@@ -167,8 +167,19 @@ void ExpectWordsAccepted(const std::vector<std::string>& heads)
             continue;
         std::istringstream words(o.Value);
         std::string word;
+        const auto accepted = [](const std::vector<std::string>& args) {
+            try {
+                ParseCommandLine(args);
+                return true;
+            } catch (const EUsageError&) {
+                return false;
+            }
+        };
         while (std::getline(words, word, '|')) {
-            EXPECT_NO_THROW(ParseCommandLine({o.Long, word, "in.bin"})) << head << ": " << word;
+            // Alone, or where it applies: in a bundle.
+            EXPECT_TRUE(accepted({o.Long, word, "in.bin"}) ||
+                        accepted({"--bundle", "--header", "in.h", o.Long, word, "in.bin"}))
+                << head << ": " << word;
         }
     }
 }
@@ -358,6 +369,14 @@ TEST(OptionDocs, ManPageNamesEveryUsageError)
         {{"--object", "host", "-s", "in"}, "--static or an option that shapes text"},
         {{"--object-like", "-", "in"}, "--object-like without a file name"},
         {{"--object-like", TESSALOOM_SOURCE_DIR "/README.md", "in"}, "a FILE that cannot be read or is no object"},
+        {{"--bundle", "-x", "--header", "h", "in"}, "--bundle with an option that shapes one array's text"},
+        {{"--bundle", "in"}, "without --header"},
+        {{"--bundle", "--header", "h", "-n", "a-b", "in"}, "that is not a C identifier"},
+        {{"--bundle", "--header", "h", "-"}, "or with standard input as an"},
+        {{"--bundle", "--header", "h", "--compress", "xz", "in"}, "a bad word for --compress"},
+        {{"--bundle", "--header", "h", "--prefix", "..", "in"}, "with a . or .. part"},
+        {{"--bundle", "--header", "h", "--depfile", "h", "in"}, "naming another output file"},
+        {{"--mtime", "in"}, "a bundle's option without"},
         {{"-x"}, "no INPUT"},
         {{"a", "b"}, "an extra argument"},
     };

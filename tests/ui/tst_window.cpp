@@ -457,13 +457,15 @@ private slots:
         QCOMPARE(captions, 26);
     }
 
-    // Run with a font set-up that offers one family only (named in the
-    // environment), that family is the one used, at the design's size, and
-    // the layout has grown for it. With the machine's own fonts, the layout
+    // The font in use has the design's size, whatever sizes the system's
+    // fonts come in. Run with a font set-up whose family the window takes
+    // (named in the environment), that family is the one used, and the
+    // layout has grown for it. With the machine's own fonts, the layout
     // grows only as far as they need.
     void fontInUse()
     {
         QCOMPARE(form->font().pixelSize(), 11);
+        QCOMPARE(QFontInfo(form->font()).pixelSize(), 11);
         QVERIFY(form->LayoutScale() >= 1);
         QVERIFY(form->LayoutScale() < 1.6);
         const QString only = qEnvironmentVariable("TESSALOOM_TEST_FONT");

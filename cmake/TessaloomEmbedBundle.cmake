@@ -1,0 +1,176 @@
+# tessaloom_embed_bundle(<target> NAME <name> DIRECTORY <dir>... [FILES <file>...]
+#                        [PREFIX <p>] [COMPRESS zstd|zlib] [OBJECT | STRING] [MTIME]
+#                        [OUTPUT_DIR <dir>])
+#
+# Bundles every file beneath each DIRECTORY, stored under its path below
+# that folder, and each of FILES, under its own name, with tessaloom-cli
+# --bundle at build time into <dir>/<name>.h, the C99 functions that find,
+# list and read them (<name>_find, <name>_list, <name>_read, ...), and the
+# bundle itself: an object file <dir>/<name>.o (.obj with MSVC) linked into
+# <target> as it is, or C text <dir>/<name>.c compiled into it. Adds <dir>
+# to <target>'s private include directories and, with COMPRESS, links the
+# decompressor (zstd's zstd::libzstd_*, or ZLIB::ZLIB).
+#
+# A file added to a folder, removed from it or changed rebuilds the bundle on
+# the next build, and nothing else does. With Ninja, through the depfile the
+# tool writes, naming every file and folder it read. With the other
+# generators, through CMake's own check of the folders' listings
+# (CONFIGURE_DEPENDS), which configures again when a file comes or goes:
+# CMake's Makefiles keep every path a custom command's depfile ever named,
+# and a removed one would rebuild the bundle on every build after it.
+#
+#   DIRECTORY, FILES  relative to the current source directory
+#   PREFIX      puts <p>/ before every stored path
+#   OBJECT      an object file for the target of the compiler's own objects
+#               (tessaloom_embed()'s probe, given as --object-like)
+#   STRING      C text of string literals, for any C compiler
+#   MTIME       stores the files' modification times (<name>_mtime); without
+#               it they are 0 and the bundle depends on the bytes only
+#   OUTPUT_DIR  relative to the current binary directory; default:
+#               ${CMAKE_CURRENT_BINARY_DIR}/tessaloom
+#
+# Without OBJECT or STRING: an object file where tessaloom_embed()'s probe
+# finds the compiler's objects ones that tessaloom-cli writes, else the C
+# text.
+function(tessaloom_embed_bundle target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OBJECT;STRING;MTIME" "NAME;PREFIX;COMPRESS;OUTPUT_DIR" "DIRECTORY;FILES")
+  _tessaloom_check_call(tessaloom_embed_bundle ${target})
+  if(NOT DEFINED arg_NAME)
+    message(FATAL_ERROR "tessaloom_embed_bundle: NAME is missing; the functions are named after it")
+  endif()
+  set(name "${arg_NAME}")
+  if(NOT name MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
+    message(FATAL_ERROR "tessaloom_embed_bundle: NAME '${name}' is not a C identifier")
+  endif()
+  if(NOT arg_DIRECTORY AND NOT arg_FILES)
+    message(FATAL_ERROR "tessaloom_embed_bundle: give at least one DIRECTORY or FILES")
+  endif()
+  if(arg_OBJECT AND arg_STRING)
+    message(FATAL_ERROR "tessaloom_embed_bundle: OBJECT and STRING ask for different forms; give one of them")
+  endif()
+  if(DEFINED arg_COMPRESS AND NOT arg_COMPRESS MATCHES "^(zstd|zlib)$")
+    message(FATAL_ERROR "tessaloom_embed_bundle: COMPRESS needs zstd or zlib, not COMPRESS '${arg_COMPRESS}'")
+  endif()
+
+  set(inputs "")
+  foreach(folder IN LISTS arg_DIRECTORY)
+    cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE path)
+    if(NOT IS_DIRECTORY "${path}")
+      message(FATAL_ERROR "tessaloom_embed_bundle: the DIRECTORY '${folder}' is not a folder (${path})")
+    endif()
+    list(APPEND inputs "${path}")
+  endforeach()
+  set(files "")
+  foreach(file IN LISTS arg_FILES)
+    cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE path)
+    list(APPEND inputs "${path}")
+    list(APPEND files "${path}")
+  endforeach()
+
+  # The languages of this directory: one enabled only in another directory
+  # has no compiler here.
+  set(language C)
+  if(NOT CMAKE_C_COMPILER_LOADED AND CMAKE_CXX_COMPILER_LOADED)
+    set(language CXX)
+  endif()
+  # The probe of tessaloom_embed(): the target of the compiler's own
+  # objects, or why there is none.
+  set(object_like "")
+  if(NOT arg_STRING)
+    _tessaloom_object_like(${language} object_like probe_reason)
+  endif()
+  if(arg_STRING)
+    set(form STRING)
+  elseif(arg_OBJECT OR object_like)
+    set(form OBJECT)
+  else()
+    set(form STRING)
+  endif()
+  if(form STREQUAL "OBJECT" AND NOT object_like)
+    message(FATAL_ERROR "tessaloom_embed_bundle: OBJECT needs a compiler whose object files tessaloom-cli "
+                        "writes; the probe compiled with ${CMAKE_${language}_COMPILER} found ${probe_reason}")
+  endif()
+  if(form STREQUAL "STRING" AND NOT CMAKE_C_COMPILER_LOADED)
+    message(FATAL_ERROR "tessaloom_embed_bundle: the bundle's text is C; enable C in the project, "
+                        "for example project(<name> LANGUAGES C CXX)")
+  endif()
+
+  _tessaloom_output_dirs(dir fresh_dir)
+  set(made_by "tessaloom_embed:${dir}/${name}")
+  get_property(earlier GLOBAL PROPERTY "${made_by}")
+  if(earlier)
+    message(FATAL_ERROR "tessaloom_embed_bundle: NAME '${name}' is already used in ${dir} by the call for "
+                        "${earlier}; give this call a NAME or OUTPUT_DIR of its own")
+  endif()
+  set_property(GLOBAL PROPERTY "${made_by}" "the bundle of target ${target}")
+
+  set(options --bundle "--name=${name}")
+  if(form STREQUAL "OBJECT")
+    list(APPEND options "--object-like=${object_like}")
+    set(array "${dir}/${name}${CMAKE_${language}_OUTPUT_EXTENSION}")
+  else()
+    list(APPEND options --eol=lf)
+    set(array "${dir}/${name}.c")
+  endif()
+  if(DEFINED arg_COMPRESS)
+    list(APPEND options "--compress=${arg_COMPRESS}")
+  endif()
+  if(DEFINED arg_PREFIX)
+    list(APPEND options "--prefix=${arg_PREFIX}")
+  endif()
+  if(arg_MTIME)
+    list(APPEND options --mtime)
+  endif()
+
+  # As tessaloom_embed(): the header is copied over the real one only when
+  # it differs, so its includers compile again only when its text changes;
+  # it is a byproduct, not an output.
+  _tessaloom_tool(tool)
+  if(CMAKE_GENERATOR MATCHES "^Ninja")
+    list(APPEND options "--depfile=${fresh_dir}/${name}.d")
+    set(watch DEPFILE "${fresh_dir}/${name}.d")
+  else()
+    set(watch "")
+    foreach(folder IN LISTS inputs)
+      if(IS_DIRECTORY "${folder}")
+        # The folders too: a removal changes only its folder.
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS LIST_DIRECTORIES true "${folder}/*")
+        list(APPEND files "${folder}" ${found})
+      endif()
+    endforeach()
+  endif()
+  add_custom_command(
+    OUTPUT "${array}"
+    BYPRODUCTS "${dir}/${name}.h"
+    COMMAND ${tool} ${options} "--output=${array}" "--header=${fresh_dir}/${name}.h" -- ${inputs}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${fresh_dir}/${name}.h" "${dir}/${name}.h"
+    DEPENDS ${files} Tessaloom::tessaloom-cli ${object_like}
+    ${watch}
+    COMMENT "Bundling ${name} for ${target}"
+    VERBATIM)
+  if(form STREQUAL "OBJECT")
+    set_source_files_properties("${array}" PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  endif()
+  target_sources(${target} PRIVATE "${array}" "${dir}/${name}.h")
+  target_include_directories(${target} PRIVATE "${dir}")
+
+  if(arg_COMPRESS STREQUAL "zstd")
+    find_package(zstd CONFIG QUIET)
+    if(TARGET zstd::libzstd_shared AND NOT WIN32)
+      target_link_libraries(${target} PRIVATE zstd::libzstd_shared)
+    elseif(TARGET zstd::libzstd_static)
+      target_link_libraries(${target} PRIVATE zstd::libzstd_static)
+    else()
+      find_library(TESSALOOM_ZSTD_LIBRARY NAMES zstd libzstd)
+      find_path(TESSALOOM_ZSTD_INCLUDE_DIR zstd.h)
+      if(NOT TESSALOOM_ZSTD_LIBRARY OR NOT TESSALOOM_ZSTD_INCLUDE_DIR)
+        message(FATAL_ERROR "tessaloom_embed_bundle: COMPRESS zstd needs libzstd (Debian: libzstd-dev)")
+      endif()
+      target_link_libraries(${target} PRIVATE "${TESSALOOM_ZSTD_LIBRARY}")
+      target_include_directories(${target} PRIVATE "${TESSALOOM_ZSTD_INCLUDE_DIR}")
+    endif()
+  elseif(arg_COMPRESS STREQUAL "zlib")
+    find_package(ZLIB REQUIRED)
+    target_link_libraries(${target} PRIVATE ZLIB::ZLIB)
+  endif()
+endfunction()

@@ -1,0 +1,136 @@
+#include "bundle/BundleInputs.h"
+
+#include <algorithm>
+
+#include "format/Text.h"
+#include "io/StreamErrors.h"
+#include "platform/Platform.h"
+
+namespace {
+
+constexpr const char* NotUtf8 = "the name is not valid UTF-8";
+
+TBundleFile FileAt(const std::string& source, const std::string& path, const Platform::TFileInfo& info)
+{
+    return {path, source, info.Size, info.ModifiedSeconds, info.ModifiedNanoseconds};
+}
+
+// Adds the regular files beneath `folder`, stored under `under` + their
+// path below it.
+void AddFolder(const std::string& folder, const std::string& under, TBundleInputs& inputs)
+{
+    std::vector<std::string> names;
+    if (!Platform::ListFolder(folder, names))
+        throw EFOpenError(folder, Platform::LastErrorText());
+    inputs.Watched.push_back(folder);
+    std::sort(names.begin(), names.end()); // the same walk whatever order the disk lists
+    const bool endsInSeparator = !folder.empty() && Platform::IsPathSeparator(folder.back());
+    for (const std::string& name : names) {
+        const std::string source = endsInSeparator ? folder + name : folder + "/" + name;
+        if (!IsUtf8(name))
+            throw EFOpenError(source, NotUtf8);
+        Platform::TFileInfo info;
+        if (!Platform::InfoOfLink(source, info))
+            throw EFOpenError(source, Platform::LastErrorText());
+        if (info.Kind == Platform::TFileKind::Symlink) {
+            if (!Platform::InfoOfPath(source, info))
+                throw EFOpenError(source, Platform::LastErrorText());
+            if (info.Kind != Platform::TFileKind::Regular)
+                continue; // a link to a folder is not followed, nor one to a device
+        }
+        if (info.Kind == Platform::TFileKind::Directory) {
+            AddFolder(source, under + name + "/", inputs);
+        } else if (info.Kind == Platform::TFileKind::Regular) {
+            inputs.Files.push_back(FileAt(source, under + name, info));
+            inputs.Watched.push_back(source);
+        }
+    }
+}
+
+} // namespace
+
+std::string BundlePrefix(std::string_view prefix)
+{
+    std::string result;
+    size_t start = 0;
+    while (start <= prefix.size()) {
+        size_t end = prefix.find('/', start);
+        if (end == std::string_view::npos)
+            end = prefix.size();
+        const std::string_view part = prefix.substr(start, end - start);
+        if (part == "." || part == "..")
+            throw EBundleRefusal("the prefix '" + std::string(prefix) + "' has a '" + std::string(part) +
+                                 "' part; stored paths have none");
+        if (!part.empty()) {
+            result += part;
+            result += '/';
+        }
+        start = end + 1;
+    }
+    return result;
+}
+
+bool IsUtf8(std::string_view text) noexcept
+{
+    for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<uint8_t>(text[i]);
+        size_t length = 0;
+        uint32_t c = 0, min = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if ((b & 0xE0) == 0xC0) {
+            length = 2, c = b & 0x1F, min = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            length = 3, c = b & 0x0F, min = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            length = 4, c = b & 0x07, min = 0x10000;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length)
+            return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<uint8_t>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            c = c << 6 | (next & 0x3F);
+        }
+        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+TBundleInputs GatherBundleInputs(const std::vector<std::string>& inputs, const std::string& prefix)
+{
+    TBundleInputs gathered;
+    for (const std::string& input : inputs) {
+        Platform::TFileInfo info;
+        if (!Platform::InfoOfPath(input, info))
+            throw EFOpenError(input, Platform::LastErrorText());
+        if (info.Kind == Platform::TFileKind::Directory) {
+            AddFolder(input, prefix, gathered);
+        } else if (info.Kind == Platform::TFileKind::Regular) {
+            const std::string name = ExtractFileName(input);
+            if (!IsUtf8(name))
+                throw EFOpenError(input, NotUtf8);
+            if (name.empty() || name == "." || name == "..")
+                throw EFOpenError(input, "a file input needs a file name to be stored under");
+            gathered.Files.push_back(FileAt(input, prefix + name, info));
+            gathered.Watched.push_back(input);
+        } else {
+            throw EFOpenError(input, "not a regular file or a folder");
+        }
+    }
+    std::stable_sort(gathered.Files.begin(), gathered.Files.end(),
+                     [](const TBundleFile& a, const TBundleFile& b) { return a.Path < b.Path; });
+    for (size_t i = 1; i < gathered.Files.size(); ++i) {
+        const TBundleFile& a = gathered.Files[i - 1];
+        const TBundleFile& b = gathered.Files[i];
+        if (a.Path == b.Path)
+            throw EBundleRefusal("two inputs give the path '" + a.Path + "': " + a.Source + " and " + b.Source);
+    }
+    return gathered;
+}

@@ -1,0 +1,51 @@
+// The files of one bundle: what the inputs name, each under the path it is
+// stored by, in the order of those paths' bytes.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TBundleFile {
+    std::string Path;   // as stored: parts joined by '/', no "", "." or ".." part
+    std::string Source; // where it is read from
+    int64_t Size = 0;
+    int64_t ModifiedSeconds = 0;
+    int64_t ModifiedNanoseconds = 0;
+};
+
+struct TBundleInputs {
+    std::vector<TBundleFile> Files; // sorted by Path, byte by byte
+    // Every folder listed and every file read, as a build system must watch
+    // them: a folder changes when a file is added to it or removed.
+    std::vector<std::string> Watched;
+};
+
+// Inputs that cannot make one bundle, whatever is on the disk: two inputs
+// giving one path, a prefix with a "." or ".." part. A usage error.
+class EBundleRefusal : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// `prefix` as it goes before every path: its parts, each followed by '/'
+// ("assets/img/" for "assets//img/"), or "" for none. Throws EBundleRefusal
+// for a "." or ".." part.
+std::string BundlePrefix(std::string_view prefix);
+
+// Reads the inputs: a folder gives every regular file beneath it, stored
+// under its path relative to that folder; a file is stored under its own
+// name. A symbolic link inside a folder gives the bytes of the file it
+// names; a link to a folder is not followed; other kinds of files (pipes,
+// devices) are left out. `prefix` is BundlePrefix's.
+//
+// Throws EFOpenError, naming the path, for an input or a folder that cannot
+// be read, a link that leads nowhere, or a name that is not UTF-8; and
+// EBundleRefusal when two files give one path.
+TBundleInputs GatherBundleInputs(const std::vector<std::string>& inputs, const std::string& prefix);
+
+// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or
+// code points past U+10FFFF).
+bool IsUtf8(std::string_view text) noexcept;

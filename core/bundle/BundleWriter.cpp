@@ -1,0 +1,135 @@
+#include "bundle/BundleWriter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "bundle/SourceRead.h"
+#include "format/StringWriter.h"
+#include "object/ObjectWriter.h"
+
+namespace {
+
+constexpr size_t Piece = 1 << 20;
+// Bytes a line of the text form holds, as the string form's longest lines.
+constexpr int64_t TextLineBytes = 128;
+
+} // namespace
+
+void ProduceBundleBytes(const TBundlePlan& plan, const std::function<void(const uint8_t*, size_t)>& take)
+{
+    const std::string& head = plan.Layout.Head;
+    take(reinterpret_cast<const uint8_t*>(head.data()), head.size());
+    uint64_t at = head.size();
+    static constexpr uint8_t Zeros[BundleDataAlignment] = {};
+    std::vector<uint8_t> buffer(Piece);
+    const std::vector<TBundleFile>& files = plan.Inputs.Files;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const uint64_t start = plan.Layout.DataOffsets[i];
+        if (start > at)
+            take(Zeros, static_cast<size_t>(start - at));
+        const TStoredFile& stored = plan.Stored[i];
+        if (plan.Spill) {
+            for (uint64_t done = 0; done < stored.StoredSize;) {
+                const auto n = static_cast<size_t>(std::min<uint64_t>(Piece, stored.StoredSize - done));
+                plan.Spill->ReadAt(stored.SpillOffset + done, buffer.data(), n);
+                take(buffer.data(), n);
+                done += n;
+            }
+        } else {
+            ReadBundleFile(files[i], buffer, take);
+        }
+        at = start + stored.StoredSize;
+    }
+}
+
+void WriteBundleText(const TBundlePlan& plan, std::string_view name, std::string_view eol, TOutputSink& out)
+{
+    const uint64_t size = plan.Layout.Size;
+    const uint64_t members = (size + BundleTextMember - 1) / BundleTextMember;
+    const std::string n(name);
+    const std::string e(eol);
+    out.WriteString("/* Written by tessaloom-cli --bundle: " + std::to_string(plan.Inputs.Files.size()) +
+                    " files; read them through its header. */" + e);
+    out.WriteString("struct " + n + "_bundle_s {" + e);
+    for (uint64_t m = 0; m < members; ++m) {
+        const uint64_t bytes = std::min<uint64_t>(BundleTextMember, size - m * BundleTextMember);
+        out.WriteString("    unsigned char p" + std::to_string(m) + "[" + std::to_string(bytes) + "];" + e);
+    }
+    out.WriteString("};" + e);
+    out.WriteString("#if defined(__GNUC__) || defined(__clang__)" + e + "__attribute__((aligned(16)))" + e +
+                    "#elif defined(_MSC_VER)" + e + "__declspec(align(16))" + e + "#endif" + e);
+    out.WriteString("const struct " + n + "_bundle_s " + n + "_bundle = {" + e);
+
+    std::vector<uint8_t> member;
+    member.reserve(BundleTextMember);
+    bool first = true;
+    const auto flush = [&] {
+        if (!first)
+            out.WriteString("," + e);
+        first = false;
+        WriteStringPieces({member.data(), member.size()}, static_cast<int64_t>(member.size()), TextLineBytes, eol,
+                          out);
+        member.clear();
+    };
+    ProduceBundleBytes(plan, [&](const uint8_t* bytes, size_t count) {
+        while (count > 0) {
+            const size_t n = std::min(count, BundleTextMember - member.size());
+            member.insert(member.end(), bytes, bytes + n);
+            bytes += n;
+            count -= n;
+            if (member.size() == BundleTextMember)
+                flush();
+        }
+    });
+    if (!member.empty())
+        flush();
+    out.WriteString(e + "};" + e);
+}
+
+namespace {
+
+// A path as Make reads it in a rule: spaces, '#', '\' before those and
+// '$' escaped.
+std::string MakePath(std::string_view path)
+{
+    std::string text;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        if (c == ' ' || c == '\t' || c == '#') {
+            // Backslashes before a space double, as GCC writes them.
+            for (size_t k = i; k > 0 && path[k - 1] == '\\'; --k)
+                text += '\\';
+            text += '\\';
+        } else if (c == '$') {
+            text += '$';
+        }
+        text += c;
+    }
+    return text;
+}
+
+} // namespace
+
+void WriteDepfile(TOutputSink& out, std::string_view output, const std::vector<std::string>& watched)
+{
+    std::string text = MakePath(output) + ":";
+    for (const std::string& path : watched)
+        text += " \\\n  " + MakePath(path);
+    text += "\n";
+    out.WriteString(text);
+}
+
+void WriteBundleObject(const TBundlePlan& plan, std::string_view name, const TObjectTarget& target,
+                       TOutputSink& out)
+{
+    TObjectSection section;
+    section.Name = std::string(name) + "_bundle";
+    section.Size = plan.Layout.Size;
+    section.ReadOnly = true;
+    section.Alignment = BundleDataAlignment;
+    section.Symbols = {{section.Name, 0, section.Size}};
+    section.WriteBytes = [&](TOutputSink& to) {
+        ProduceBundleBytes(plan, [&](const uint8_t* bytes, size_t count) { to.WriteBuffer(bytes, count); });
+    };
+    WriteObjectSection(section, target, out);
+}

@@ -1,0 +1,45 @@
+// Writing a bundle's block: its bytes as they are (the object form), or as
+// C text that every C compiler reads (the text form).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bundle/BundleInputs.h"
+#include "bundle/BundleLayout.h"
+#include "bundle/Compression.h"
+#include "io/Sink.h"
+
+// Everything the block is made of: the files, how each is stored, and the
+// layout; the compressed bytes wait in `Spill`.
+struct TBundlePlan {
+    const TBundleInputs& Inputs;
+    const std::vector<TStoredFile>& Stored;
+    const TBundleLayout& Layout;
+    TSpillFile* Spill = nullptr; // where files are read from when compressed; else from their sources
+};
+
+// Hands the block's bytes to `take` in order, in pieces of at most 1 MiB,
+// reading each file as it comes (bundle/SourceRead.h).
+void ProduceBundleBytes(const TBundlePlan& plan, const std::function<void(const uint8_t*, size_t)>& take);
+
+// The text form, a C file defining the block `NAME_bundle` as a structure
+// of character arrays, each initialized by a string literal of at most
+// BundleTextMember bytes: short enough for MSVC's limit on a literal, and
+// read by gcc and clang as fast as the string form.
+inline constexpr size_t BundleTextMember = 32768;
+void WriteBundleText(const TBundlePlan& plan, std::string_view name, std::string_view eol, TOutputSink& out);
+
+// A Make rule saying that `output` depends on every path of `watched`,
+// for Ninja and Make to rebuild the bundle when a file or a folder changes.
+void WriteDepfile(TOutputSink& out, std::string_view output, const std::vector<std::string>& watched);
+
+struct TObjectTarget;
+
+// The object form: an object file for `target` whose one read-only
+// section, aligned to 16, holds the block under the symbol `NAME_bundle`.
+void WriteBundleObject(const TBundlePlan& plan, std::string_view name, const TObjectTarget& target,
+                       TOutputSink& out);

@@ -1,0 +1,58 @@
+// Compressing a bundle's files one by one, before the bundle is written:
+// the compressed bytes wait in a spill file beside the output, so memory
+// holds at most one file per thread, never the whole bundle.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bundle/BundleInputs.h"
+#include "bundle/BundleLayout.h"
+
+enum class TBundleCompression { None, Zstd, Zlib };
+
+// The zstd level: 3, zstd's default. On bench/bundle's files it comes within
+// 2% of rcc's size at rcc's level (14) in a fraction of rcc's time, and
+// decompresses nearly as fast as level 1, which misses that 2%. Higher
+// levels shrink source-like text more, but compress ten times slower and
+// decompress word-like text more slowly (docs/performance.md). The zlib
+// level is zlib's default.
+inline constexpr int BundleZstdLevel = 3;
+inline constexpr int BundleZlibLevel = 6;
+
+// A file keeps its compressed form only when that saves at least an eighth;
+// else it is stored as it is, and read in place.
+bool WorthCompressing(uint64_t size, uint64_t compressedSize) noexcept;
+
+// A temporary file that holds compressed files until the bundle is
+// written, removed when it goes (and by an interrupt).
+class TSpillFile {
+public:
+    // Creates a new file beside `nextTo`. Throws EFCreateError.
+    explicit TSpillFile(const std::string& nextTo);
+    ~TSpillFile();
+    TSpillFile(const TSpillFile&) = delete;
+    TSpillFile& operator=(const TSpillFile&) = delete;
+
+    // Appends `count` bytes; returns the offset they start at. Throws
+    // EWriteError, also once anything has been read.
+    uint64_t Append(const void* bytes, size_t count);
+    // Reads `count` bytes at `offset` into `buffer`, once every Append is
+    // done. Throws EFOpenError.
+    void ReadAt(uint64_t offset, void* buffer, size_t count);
+
+    const std::string& Path() const noexcept { return path_; }
+
+private:
+    std::string path_;
+    int writeFd_ = -1;
+    int readFd_ = -1;
+    uint64_t size_ = 0;
+};
+
+// Compresses every file of `inputs` with `compression` (not None), on as
+// many threads as the machine has cores (at most 4), into `spill`. Returns
+// how each is stored, in the order of the files. Throws what reading a file
+// throws (SourceRead.h), EWriteError for the spill.
+std::vector<TStoredFile> CompressFiles(const TBundleInputs& inputs, TBundleCompression compression,
+                                       TSpillFile& spill);

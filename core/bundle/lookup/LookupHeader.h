@@ -1,0 +1,17 @@
+// The header a program includes to use a bundle: the run-time code, in C99
+// static inline functions over the bundle's tables (bundle/BundleLayout.h),
+// so the program needs nothing but the C library, and libzstd or zlib for
+// a compressed bundle.
+#pragma once
+
+#include <string_view>
+
+#include "bundle/Compression.h"
+#include "io/Sink.h"
+
+// Writes the header for the bundle `name` (a C identifier), compressed
+// with `compression`, to `out`, its lines ending with `eol`; the include
+// guard comes from `headerPath`'s file name. It depends on nothing else, so
+// it stays the same while files are added, removed or changed.
+void WriteBundleHeader(TOutputSink& out, std::string_view name, TBundleCompression compression,
+                       std::string_view headerPath, std::string_view eol);

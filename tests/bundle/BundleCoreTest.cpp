@@ -1,0 +1,127 @@
+// The bundle's parts in process: the prefix and name rules, the perfect
+// hash, the walk of the inputs, the layout's times, and a file that changes
+// while it is read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "bundle/BundleInputs.h"
+#include "bundle/BundleLayout.h"
+#include "bundle/PerfectHash.h"
+#include "bundle/SourceRead.h"
+#include "io/StreamErrors.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/SkipOnWindows.h"
+
+namespace {
+
+TEST(BundlePrefix, PartsEachFollowedBySlash)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""}, {"a", "a/"}, {"a/b", "a/b/"}, {"/a//b/", "a/b/"}, {"...", ".../"}, {".a/b.", ".a/b./"}};
+    for (const auto& [given, made] : cases)
+        EXPECT_EQ(BundlePrefix(given), made) << given;
+    for (const char* bad : {".", "..", "a/./b", "a/..", "../x"})
+        EXPECT_THROW(BundlePrefix(bad), EBundleRefusal) << bad;
+}
+
+TEST(BundleNames, Utf8)
+{
+    for (const char* good : {"", "plain", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF"})
+        EXPECT_TRUE(IsUtf8(good)) << good;
+    for (const char* bad : {"\xFF", "\xC3", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "a\x80"})
+        EXPECT_FALSE(IsUtf8(bad)) << bad;
+}
+
+TEST(PerfectHash, EveryKeyHasASlotOfItsOwn)
+{
+    for (const size_t count : {0, 1, 2, 5, 1000, 20000}) {
+        std::vector<std::string> storage;
+        for (size_t i = 0; i < count; ++i)
+            storage.push_back("assets/img/" + std::to_string(i * 7919) + (i % 3 ? ".png" : ""));
+        const std::vector<std::string_view> keys(storage.begin(), storage.end());
+        const TPerfectHash table = BuildPerfectHash(keys);
+        std::set<uint32_t> slots;
+        for (size_t i = 0; i < count; ++i) {
+            const uint64_t hash = BundleHash(keys[i], table.Seed);
+            const uint32_t pilot = table.Pilots[BucketOf(hash, static_cast<uint32_t>(table.Pilots.size()))];
+            const uint32_t slot = SlotOf(hash, pilot, static_cast<uint32_t>(table.Slots.size()));
+            EXPECT_EQ(table.Slots[slot], i) << keys[i];
+            slots.insert(slot);
+        }
+        EXPECT_EQ(slots.size(), count);
+        EXPECT_LE(table.Slots.size(), count + count / 10 + 1);
+    }
+}
+
+TEST(PerfectHash, HashReadsEveryByteWhateverTheLength)
+{
+    std::set<uint64_t> seen;
+    std::string text;
+    for (int length = 0; length < 40; ++length) {
+        EXPECT_TRUE(seen.insert(BundleHash(text, 0)).second) << length;
+        text += static_cast<char>(0); // NUL bytes count, as the length does
+    }
+    EXPECT_NE(BundleHash("abcdefgh1", 0), BundleHash("abcdefgh2", 0));
+    EXPECT_NE(BundleHash("abc", 0), BundleHash("abc", 1));
+}
+
+TEST(BundleInputs, FoldersFilesAndPrefixInPathOrder)
+{
+    TScratchDir dir;
+    std::filesystem::create_directories(dir.File("in/z/empty"));
+    WriteBytes(dir.File("in/z/last"), "3");
+    WriteBytes(dir.File("in/B"), "22");
+    WriteBytes(dir.File("in/a"), "1");
+    WriteBytes(dir.File("lone.txt"), "lone");
+    const TBundleInputs inputs = GatherBundleInputs({dir.File("in"), dir.File("lone.txt")}, "p/");
+    std::vector<std::string> paths;
+    for (const TBundleFile& file : inputs.Files)
+        paths.push_back(file.Path + "=" + std::to_string(file.Size));
+    EXPECT_EQ(paths, (std::vector<std::string>{"p/B=2", "p/a=1", "p/lone.txt=4", "p/z/last=1"}));
+    // Every folder is watched, the empty one too: a file added there must rebuild.
+    for (const char* watched : {"in", "in/z", "in/z/empty", "in/z/last", "lone.txt"})
+        EXPECT_NE(std::find(inputs.Watched.begin(), inputs.Watched.end(), dir.File(watched)), inputs.Watched.end())
+            << watched;
+}
+
+TEST(BundleLayout, TimesOnlyWhenAsked)
+{
+    TScratchDir dir;
+    WriteBytes(dir.File("f"), "x");
+    const TBundleInputs inputs = GatherBundleInputs({dir.File("f")}, "");
+    ASSERT_NE(inputs.Files[0].ModifiedSeconds, 0);
+    const std::vector<TStoredFile> stored{{TBundleMethod::Stored, 1, 0}};
+    const auto timeOf = [&](bool withTimes) {
+        const std::string head = LayOutBundle(inputs, stored, withTimes).Head;
+        int64_t seconds = 0;
+        for (int i = 7; i >= 0; --i)
+            seconds = seconds << 8 | static_cast<uint8_t>(head[BundleHeaderSize + 24 + i]);
+        return seconds;
+    };
+    EXPECT_EQ(timeOf(true), inputs.Files[0].ModifiedSeconds);
+    EXPECT_EQ(timeOf(false), 0);
+}
+
+TEST(BundleRead, FileChangedSinceItWasListed)
+{
+    TScratchDir dir;
+    WriteBytes(dir.File("f"), "four");
+    const TBundleInputs inputs = GatherBundleInputs({dir.File("f")}, "");
+    std::vector<uint8_t> buffer(2);
+    std::string read;
+    ReadBundleFile(inputs.Files[0], buffer, [&](const uint8_t* b, size_t n) { read.append(b, b + n); });
+    EXPECT_EQ(read, "four");
+
+    WriteBytes(dir.File("f"), "fours");
+    try {
+        ReadBundleFile(inputs.Files[0], buffer, [](const uint8_t*, size_t) {});
+        FAIL() << "a longer file was read";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + dir.File("f"));
+        EXPECT_EQ(e.Detail(), "the file changed while it was read");
+    }
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// Bundles read back by the programs that use them: tessaloom-cli writes a
+// bundle of an awkward folder in each form, compressed and not; the check
+// program (check_bundle.c), compiled as C and as C++ and linked with it,
+// looks every path up, reads every file, lists every folder, and prints
+// what it read, which must be the folder's files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "BundleSupport.h"
+#include "tests/object/LinkSupport.h"
+#include "tests/support/SkipOnWindows.h"
+
+namespace {
+
+struct TReadBackCase {
+    const char* Form;     // "text" or "object"
+    const char* Compress; // "", "zstd", "zlib"
+    const char* Compiler; // of the check program: "gcc", "g++" (as C++), "clang"
+};
+
+std::string CaseName(const testing::TestParamInfo<TReadBackCase>& info)
+{
+    std::string name = std::string(info.param.Form) + "_" + (*info.param.Compress ? info.param.Compress : "stored") +
+                       "_" + info.param.Compiler;
+    for (char& c : name)
+        if (c == '+')
+            c = 'x';
+    return name;
+}
+
+void PrintTo(const TReadBackCase& c, std::ostream* out)
+{
+    *out << c.Form << " " << (*c.Compress ? c.Compress : "stored") << " " << c.Compiler;
+}
+
+class BundleReadBack : public testing::TestWithParam<TReadBackCase> {};
+
+TEST_P(BundleReadBack, EveryFileComesBackThroughItsPath)
+{
+    SKIP_ON_WINDOWS("runs Linux compilers");
+    const TReadBackCase& c = GetParam();
+    const std::string missing = MissingTool({"gcc", c.Compiler});
+    if (!missing.empty())
+        GTEST_SKIP() << missing << " is not installed";
+    TScratchDir dir;
+    const std::string folder = dir.File("in");
+    MakeAwkwardFolder(folder);
+    const bool object = std::string(c.Form) == "object";
+    const std::string bundle = WriteBundle(dir, "assets", object ? "host" : "", c.Compress, {"--prefix", "res", folder});
+    ASSERT_FALSE(HasFailure());
+
+    std::string linked = bundle;
+    if (!object) {
+        linked = dir.File("assets_text.o");
+        RunOk("gcc", {"-std=c99", "-Wall", "-Wextra", "-Werror", "-c", bundle, "-o", linked});
+    }
+    const std::string source = dir.Write("check.c", CheckSource());
+    std::vector<std::string> compile{"-Wall", "-Wextra", "-Werror", "-I", dir.Path()};
+    if (std::string(c.Compiler) == "g++")
+        compile.insert(compile.end(), {"-x", "c++", "-std=c++17"});
+    else
+        compile.insert(compile.end(), {"-std=c99", "-pedantic"});
+    compile.insert(compile.end(), {source, "-x", "none", linked, "-o", dir.File("check")});
+    for (const std::string& library : DecompressorLibraries(c.Compress))
+        compile.push_back(library);
+    RunOk(c.Compiler, compile);
+
+    const TProcessResult run = RunProcess(dir.File("check"), {});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out;
+    EXPECT_TRUE(SameListing(run.Out, ExpectedListing(folder, "res/"), *c.Compress != '\0'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, BundleReadBack,
+                         testing::Values(TReadBackCase{"text", "", "gcc"}, TReadBackCase{"text", "", "g++"},
+                                         TReadBackCase{"text", "", "clang"}, TReadBackCase{"text", "zstd", "gcc"},
+                                         TReadBackCase{"object", "", "gcc"}, TReadBackCase{"object", "", "g++"},
+                                         TReadBackCase{"object", "zstd", "gcc"},
+                                         TReadBackCase{"object", "zstd", "g++"},
+                                         TReadBackCase{"object", "zlib", "gcc"}),
+                         CaseName);
+
+// Builds a bundle of `inputs` as an object and runs the check program on it.
+TProcessResult BuildAndCheck(const TScratchDir& dir, const std::vector<std::string>& inputs)
+{
+    WriteBundle(dir, "assets", "host", "", inputs);
+    RunOk("gcc", {"-std=c99", "-I", dir.Path(), dir.Write("check.c", CheckSource()), dir.File("assets.o"), "-o",
+                  dir.File("check")});
+    return RunProcess(dir.File("check"), {});
+}
+
+TEST(BundleReadBack, EmptyFolderGivesABundleOfNoFiles)
+{
+    SKIP_ON_WINDOWS("runs Linux compilers");
+    TScratchDir dir;
+    std::filesystem::create_directories(dir.File("none"));
+    const TProcessResult run = BuildAndCheck(dir, {dir.File("none")});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out;
+    EXPECT_EQ(run.Out, "end 0\n");
+}
+
+TEST(BundleReadBack, FilesAndFoldersTogetherWithLinks)
+{
+    SKIP_ON_WINDOWS("symbolic links and Linux compilers");
+    TScratchDir dir;
+    std::filesystem::create_directories(dir.File("in/sub"));
+    std::filesystem::create_directories(dir.File("elsewhere/folder"));
+    WriteBytes(dir.File("elsewhere/target.txt"), "through a link");
+    WriteBytes(dir.File("elsewhere/folder/hidden.txt"), "never stored");
+    WriteBytes(dir.File("in/sub/plain.txt"), "plain");
+    std::filesystem::create_symlink("../../elsewhere/target.txt", dir.File("in/sub/link.txt"));
+    std::filesystem::create_symlink("../elsewhere/folder", dir.File("in/folder-link"));
+    WriteBytes(dir.File("single.bin"), FiveBytes);
+
+    // What the bundle must hold: the link's target's bytes, no folder link.
+    std::filesystem::create_directories(dir.File("expected/sub"));
+    WriteBytes(dir.File("expected/single.bin"), FiveBytes);
+    WriteBytes(dir.File("expected/sub/link.txt"), "through a link");
+    WriteBytes(dir.File("expected/sub/plain.txt"), "plain");
+
+    const TProcessResult run = BuildAndCheck(dir, {dir.File("in"), dir.File("single.bin")});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out;
+    EXPECT_EQ(run.Out, ExpectedListing(dir.File("expected"), ""));
+}
+
+} // namespace

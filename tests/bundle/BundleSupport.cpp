@@ -1,0 +1,135 @@
+#include "BundleSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Fnv(const std::string& bytes)
+{
+    uint32_t hash = 2166136261u;
+    for (const char c : bytes)
+        hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+    char text[16];
+    std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(hash));
+    return text;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+size_t MakeAwkwardFolder(const std::string& folder)
+{
+    std::mt19937 random(31);
+    std::string noise(300 * 1024, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    fs::create_directories(folder + "/deep/er/still");
+    fs::create_directories(folder + "/text");
+    fs::create_directories(folder + "/\xC3\xBCn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9");
+    WriteBytes(folder + "/A.txt", "upper");
+    WriteBytes(folder + "/a.txt", "lower");
+    WriteBytes(folder + "/with space.txt", "spaced");
+    WriteBytes(folder + "/\xC3\xBCn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9/\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB.txt", "cyrillic");
+    WriteBytes(folder + "/empty", "");
+    WriteBytes(folder + "/deep/er/still/noise.bin", noise);
+    WriteBytes(folder + "/zeros.bin", std::string(64 * 1024, '\0'));
+    const char* words[] = {"loom ", "weft ", "warp ", "shuttle ", "heddle ", "reed ", "\n"};
+    for (int i = 0; i < 150; ++i) {
+        std::string text;
+        for (int w = 0; w < 200 + i * 7; ++w)
+            text += words[random() % 7];
+        WriteBytes(folder + "/text/t" + std::to_string(i) + ".txt", text);
+    }
+    return 7 + 150;
+}
+
+std::string ExpectedListing(const std::string& folder, const std::string& prefix)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        files.emplace_back(prefix + fs::relative(entry.path(), folder).generic_string(),
+                           ReadBytes(entry.path().string()));
+    }
+    std::sort(files.begin(), files.end());
+    std::string text;
+    for (const auto& [path, bytes] : files)
+        text += path + "\t" + std::to_string(bytes.size()) + "\t" + Fnv(bytes) + "\t" + Fnv(bytes) + "\n";
+    return text + "end " + std::to_string(files.size()) + "\n";
+}
+
+testing::AssertionResult SameListing(const std::string& printed, const std::string& expected, bool compressed)
+{
+    const std::vector<std::string> got = Lines(printed), want = Lines(expected);
+    size_t inPlace = 0, storedCompressed = 0;
+    for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
+        const std::string g = i < got.size() ? got[i] : "(nothing)";
+        const std::string w = i < want.size() ? want[i] : "(nothing)";
+        if (g == w) {
+            inPlace += w.starts_with("end ") ? 0 : 1;
+            continue;
+        }
+        const size_t cut = w.rfind('\t');
+        if (compressed && cut != std::string::npos && g == w.substr(0, cut + 1) + "-") {
+            ++storedCompressed;
+            continue;
+        }
+        return testing::AssertionFailure() << "line " << i + 1 << ": printed\n  " << g << "\ninstead of\n  " << w
+                                           << "\nthe whole output:\n" << printed;
+    }
+    if (compressed && storedCompressed == 0)
+        return testing::AssertionFailure() << "no file is stored compressed:\n" << printed;
+    if (!compressed && inPlace == 0 && want.size() > 1)
+        return testing::AssertionFailure() << "no file is in place";
+    return testing::AssertionSuccess();
+}
+
+std::string WriteBundle(const TScratchDir& dir, const std::string& name, const std::string& target,
+                        const std::string& compress, const std::vector<std::string>& more)
+{
+    const std::string bundle = dir.File(name + (target.empty() ? ".c" : ".o"));
+    std::vector<std::string> args{"--bundle", "-n", name, "-o", bundle, "--header", dir.File(name + ".h")};
+    if (!target.empty())
+        args.insert(args.end(), {"--object", target});
+    if (!compress.empty())
+        args.insert(args.end(), {"--compress", compress});
+    args.insert(args.end(), more.begin(), more.end());
+    const TProcessResult made = RunCli(args);
+    EXPECT_EQ(made.ExitCode, 0) << made.Err;
+    return bundle;
+}
+
+std::string CheckSource()
+{
+    return ReadBytes(TESSALOOM_BUNDLE_CHECK_SOURCE);
+}
+
+std::vector<std::string> DecompressorLibraries(const std::string& compress)
+{
+    if (compress == "zstd")
+        return {"-lzstd"};
+    if (compress == "zlib")
+        return {"-lz"};
+    return {};
+}

@@ -1,0 +1,92 @@
+/* Reads back every file of the bundle "assets" through its header, in C
+   and, compiled as C++, from C++. Prints a line for each file:
+       <path> TAB <size> TAB <FNV-1a of what assets_read gave> TAB <FNV-1a of assets_data, or ->
+   then "end <count>"; a check that fails prints a line starting with
+   "FAIL". It opens no file, so it runs alike everywhere (under wine too). */
+#include "assets.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static int failures = 0;
+
+static void fail(const char *what, const char *path)
+{
+    printf("FAIL %s: %s\n", what, path);
+    ++failures;
+}
+
+static unsigned long fnv1a(const unsigned char *bytes, size_t size)
+{
+    unsigned long hash = 2166136261UL;
+    size_t i;
+    for (i = 0; i < size; ++i)
+        hash = ((hash ^ bytes[i]) * 16777619UL) & 0xFFFFFFFFUL;
+    return hash;
+}
+
+int main(void)
+{
+    size_t count = assets_count(), i, first, run;
+    if (assets_at(count) != NULL)
+        fail("a file past the end", "");
+    for (i = 0; i < count; ++i) {
+        const assets_file *file = assets_at(i);
+        const char *path = assets_path(file);
+        size_t size = assets_size(file), length = strlen(path), j;
+        unsigned char *buffer = (unsigned char *)malloc(size + 1);
+        char *probe = (char *)malloc(length + 2);
+        const unsigned char *data = assets_data(file);
+        if (buffer == NULL || probe == NULL)
+            return 2;
+        if (i > 0 && strcmp(assets_path(assets_at(i - 1)), path) >= 0)
+            fail("not in byte order", path);
+        if (assets_find(path) != file)
+            fail("not found by its path", path);
+        memcpy(probe, path, length + 1);
+        strcat(probe, "x");
+        if (assets_find(probe) != NULL)
+            fail("found with a byte more", probe);
+        probe[length - 1] = '\0';
+        if (assets_find(probe) != NULL && strcmp(assets_path(assets_find(probe)), probe) != 0)
+            fail("found another path", probe);
+        if (assets_read(file, buffer, size) != size)
+            fail("not read whole", path);
+        if (size > 0 && assets_read(file, buffer, size - 1) != 0)
+            fail("read into a buffer too small", path);
+        if (data != NULL && ((size_t)data % 16) != 0)
+            fail("not aligned to 16", path);
+        if (data != NULL && size > 0 && memcmp(data, buffer, size) != 0)
+            fail("data in place differs from what was read", path);
+        /* Every folder above the file lists it. */
+        for (j = 0; j < length; ++j) {
+            if (path[j] != '/')
+                continue;
+            memcpy(probe, path, j);
+            probe[j] = '\0';
+            if (assets_list(probe, &first, &run) != run || i < first || i >= first + run)
+                fail("not in its folder's run", path);
+            probe[j] = '/';
+            probe[j + 1] = '\0';
+            if (assets_list(probe, &first, &run) == 0 || i < first || i >= first + run)
+                fail("not in its folder's run (with '/')", path);
+        }
+        printf("%s\t%lu\t%08lx\t", path, (unsigned long)size, fnv1a(buffer, size));
+        if (data != NULL)
+            printf("%08lx\n", fnv1a(data, size));
+        else
+            printf("-\n");
+        free(buffer);
+        free(probe);
+    }
+    if (assets_find("") != NULL || assets_find("/") != NULL || assets_find("no/such/file") != NULL ||
+        assets_find(NULL) != NULL)
+        fail("found a path that is not there", "");
+    if (assets_list("", &first, &run) != count || first != 0)
+        fail("the whole run is not every file", "");
+    if (assets_list("no-such-folder", NULL, NULL) != 0)
+        fail("a missing folder lists files", "");
+    printf("end %lu\n", (unsigned long)count);
+    return failures ? 1 : 0;
+}
