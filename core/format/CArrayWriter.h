@@ -6,6 +6,7 @@
 #include <span>
 
 #include "format/Declaration.h"
+#include "format/PieceWriter.h"
 #include "io/Progress.h"
 #include "io/Sink.h"
 #include "io/kelStreams.h"
@@ -15,9 +16,11 @@
 // (format/StringWriter.h). A numeric option that is used and out of its
 // range throws EOptionError before anything is written; a failed write
 // throws EWriteError. A `progress` is told how far the text has come, and
-// its request to stop throws EAbort, leaving what was written so far.
+// its request to stop throws EAbort, leaving what was written so far. The
+// text is spelled on the machine's cores while it is written
+// (format/PieceWriter.h); `plan` changes how, never what.
 void WriteDeclaration(std::span<const uint8_t> bytes, TOutputSink& out, const SaveOptions& options,
-                      TProgress* progress = nullptr);
+                      TProgress* progress = nullptr, const TPiecePlan& plan = {});
 
 // WriteDeclaration for every byte of `source`. Leaves `out` open and
 // `source` positioned after its last byte.

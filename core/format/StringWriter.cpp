@@ -42,12 +42,10 @@ constexpr std::array<Spelling, 256> Spellings = MakeSpellings();
 constexpr size_t MaxSpelling = 4;
 
 // Bytes spelled per reservation of the output buffer: a run holds many short
-// pieces, or a part of a long one. Its room is every byte at its longest and,
-// at worst (a piece a byte), a piece break after each.
+// pieces of the literal, or a part of a long one. Its room is every byte at
+// its longest and, at worst (a piece a byte), a piece break after each.
 constexpr int64_t RunBytes = 16 * 1024;
 constexpr size_t MaxPieceBreak = 4; // '"', CR LF, '"'
-// Bytes written between two progress reports.
-constexpr int64_t ProgressBytes = 1 << 20;
 
 static_assert(static_cast<size_t>(RunBytes) * (MaxSpelling + MaxPieceBreak) <=
               TOutputSink::MaxReserve);
@@ -69,40 +67,14 @@ char* SpellBytes(const uint8_t* data, int64_t size, int64_t from, int64_t to, ch
     return dst;
 }
 
-} // namespace
-
-void WriteStringLiteral(std::span<const uint8_t> bytes, TOutputSink& out, const TDeclaration& declaration,
-                        TProgress* progress)
+// Spells bytes [first, last) of the literal, its pieces of `perPiece` bytes
+// closed and opened again by `pieceBreak`.
+void SpellRun(TOutputSink& out, const uint8_t* data, int64_t size, int64_t count, int64_t perPiece,
+              std::string_view pieceBreak, int64_t first, int64_t last)
 {
-    const std::string_view eol = declaration.Eol;
-    out.WriteString(declaration.Declarator);
-    out.WriteString("=");
-    out.WriteString(eol);
-    WriteStringPieces(bytes, declaration.Count, declaration.Options.SplitLines ? declaration.Options.ValuesPerLine : 0,
-                      eol, out, progress);
-    out.WriteString(";");
-    out.WriteString(eol);
-}
-
-void WriteStringPieces(std::span<const uint8_t> bytes, int64_t count, int64_t perPiece, std::string_view eol,
-                       TOutputSink& out, TProgress* progress)
-{
-    const auto size = static_cast<int64_t>(bytes.size());
-    const uint8_t* data = bytes.data();
-    if (perPiece <= 0)
-        perPiece = std::max<int64_t>(count, 1);
-    std::string pieceBreak = "\"";
-    pieceBreak.append(eol).push_back('"');
-    int64_t nextPiece = perPiece; // where the piece after the current one begins
-
-    out.WriteString("\"");
-    int64_t nextReport = progress ? ProgressBytes : INT64_MAX;
-    for (int64_t from = 0; from < count;) {
-        if (from >= nextReport) {
-            ReportProgress(progress, from, count);
-            nextReport = from + ProgressBytes;
-        }
-        const int64_t to = std::min(count, from + RunBytes);
+    int64_t nextPiece = (first / perPiece + 1) * perPiece; // where the next piece of the literal begins
+    for (int64_t from = first; from < last;) {
+        const int64_t to = std::min(last, from + RunBytes);
         const auto bytes = static_cast<size_t>(to - from);
         const auto breaks = static_cast<size_t>((to - from) / perPiece + 1);
         char* dst = out.Reserve(bytes * MaxSpelling + breaks * pieceBreak.size());
@@ -119,5 +91,39 @@ void WriteStringPieces(std::span<const uint8_t> bytes, int64_t count, int64_t pe
         }
         out.Commit(static_cast<size_t>(dst - start));
     }
+}
+
+} // namespace
+
+void WriteStringLiteral(std::span<const uint8_t> bytes, TOutputSink& out, const TDeclaration& declaration,
+                        TProgress* progress, const TPiecePlan& plan)
+{
+    const std::string_view eol = declaration.Eol;
+    out.WriteString(declaration.Declarator);
+    out.WriteString("=");
+    out.WriteString(eol);
+    WriteStringPieces(bytes, declaration.Count, declaration.Options.SplitLines ? declaration.Options.ValuesPerLine : 0,
+                      eol, out, progress, plan);
+    out.WriteString(";");
+    out.WriteString(eol);
+}
+
+void WriteStringPieces(std::span<const uint8_t> bytes, int64_t count, int64_t perPiece, std::string_view eol,
+                       TOutputSink& out, TProgress* progress, const TPiecePlan& plan)
+{
+    const auto size = static_cast<int64_t>(bytes.size());
+    if (perPiece <= 0)
+        perPiece = std::max<int64_t>(count, 1);
+    std::string pieceBreak = "\"";
+    pieceBreak.append(eol).push_back('"');
+
+    out.WriteString("\"");
+    TPieceText text;
+    text.Count = count;
+    text.MostBytesPerValue = MaxSpelling + pieceBreak.size();
+    text.Spell = [&](int64_t first, int64_t last, TOutputSink& sink) {
+        SpellRun(sink, bytes.data(), size, count, perPiece, pieceBreak, first, last);
+    };
+    WritePieces(text, out, progress, plan);
     out.WriteString("\"");
 }

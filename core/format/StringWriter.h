@@ -6,6 +6,7 @@
 #include <span>
 
 #include "format/Declaration.h"
+#include "format/PieceWriter.h"
 #include "io/Progress.h"
 #include "io/Sink.h"
 
@@ -30,10 +31,12 @@
 // extend. The text is plain ASCII whatever the data.
 //
 // The number options (HexOutput, PadNumbers, PadLength, PadChar) are not
-// used. A `progress` is told the bytes written of those to write about
-// every MiB.
+// used. The bytes are spelled in pieces, on the machine's cores
+// (format/PieceWriter.h, which `plan` tunes; these pieces of work have
+// nothing to do with the literal's pieces); a `progress` is told the bytes
+// written of those to write after each.
 void WriteStringLiteral(std::span<const uint8_t> bytes, TOutputSink& out, const TDeclaration& declaration,
-                        TProgress* progress = nullptr);
+                        TProgress* progress = nullptr, const TPiecePlan& plan = {});
 
 // The pieces alone, for a literal inside a larger initializer:
 //   "<piece>"EOL"<piece>"EOL...EOL"<piece>"
@@ -42,4 +45,4 @@ void WriteStringLiteral(std::span<const uint8_t> bytes, TOutputSink& out, const 
 // piece holds `perPiece` bytes (all of them in one piece when `perPiece`
 // is 0), spelled as WriteStringLiteral spells them.
 void WriteStringPieces(std::span<const uint8_t> bytes, int64_t count, int64_t perPiece, std::string_view eol,
-                       TOutputSink& out, TProgress* progress = nullptr);
+                       TOutputSink& out, TProgress* progress = nullptr, const TPiecePlan& plan = {});

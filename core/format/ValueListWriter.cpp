@@ -28,9 +28,6 @@ std::string SpellValue(int value, const SaveOptions& o)
     return text;
 }
 
-// Values are written in chunks of whole lines of about this many values.
-constexpr int64_t ChunkValues = int64_t{1} << 20;
-
 // The spelling of every byte, each followed by the comma that separates it
 // from the next value, in slots of one fixed size: the loop copies a whole
 // slot for every value and then advances by the real length. The slot is the
@@ -39,13 +36,13 @@ constexpr int64_t ChunkValues = int64_t{1} << 20;
 struct SpellingTable {
     static constexpr size_t MaxSlot = 24; // longest: 16 padded digits and a comma
     size_t slot = 8;
+    size_t longest = 0; // the longest spelling with its comma
     alignas(64) char text[256 * MaxSlot];
     uint8_t length[256];
 
     SpellingTable(bool unsignedValues, const SaveOptions& o)
     {
         std::string spelled[256];
-        size_t longest = 0;
         for (int b = 0; b < 256; ++b) {
             const int value = unsignedValues ? b : static_cast<int>(static_cast<int8_t>(b));
             spelled[b] = SpellValue(value, o) + ",";
@@ -89,87 +86,111 @@ char* CopyValues(char* dst, const SpellingTable& table, const uint8_t* p, const 
     return dst;
 }
 
-// The values first..last of `count` (past `size`, the zeros that pad the
-// file), in lines of `perLine` values, each line but the last ended by
-// `eol`. `first` is the start of a line.
+// What every piece of one value list shares.
+struct TValueList {
+    const SpellingTable& table;
+    const uint8_t* data;
+    int64_t size;  // the data; values from here to `count` are the zeros that pad the file
+    int64_t count;
+    int64_t perLine;
+    std::string_view eol;
+};
+
+// Spells values [first, last) of a line, `first` where a line starts or a
+// piece cut it: each value with its comma, the line break when the line is
+// complete, and no comma after the last value of all.
 template <size_t Slot>
-void WriteLines(TOutputSink& out, const SpellingTable& table, const uint8_t* data, int64_t size,
-                int64_t first, int64_t last, int64_t count, int64_t perLine, std::string_view eol)
+char* SpellLinePart(char* dst, const TValueList& list, int64_t first, int64_t last, const char (&eolBytes)[2])
+{
+    const int64_t dataEnd = std::min(last, list.size);
+    dst = CopyValues<Slot>(dst, list.table, list.data + std::min(first, dataEnd), list.data + dataEnd);
+    for (int64_t i = std::max(first, list.size); i < last; ++i) {
+        std::memcpy(dst, list.table.text, Slot); // the spelling of 0
+        dst += list.table.length[0];
+    }
+    if (last == list.count) {
+        --dst; // no comma after the last value
+    } else if (last % list.perLine == 0) {
+        std::memcpy(dst, eolBytes, sizeof eolBytes);
+        dst += list.eol.size();
+    }
+    return dst;
+}
+
+// Spells values [first, last) of the list: a piece, cut anywhere.
+template <size_t Slot>
+void SpellValues(TOutputSink& out, const TValueList& list, int64_t first, int64_t last)
 {
     // The line break is stored as two bytes, whatever its length, so it is
     // copied like a slot.
     char eolBytes[2] = {};
-    std::memcpy(eolBytes, eol.data(), std::min<size_t>(eol.size(), 2));
-    const auto eolLength = static_cast<ptrdiff_t>(eol.size());
+    std::memcpy(eolBytes, list.eol.data(), std::min<size_t>(list.eol.size(), 2));
+    const int64_t perLine = list.perLine;
+    const size_t partRoom = static_cast<size_t>(perLine) * Slot + sizeof eolBytes;
+
+    // The rest of a line the piece's start cut.
+    int64_t line = first;
+    if (line % perLine != 0) {
+        const int64_t end = std::min(last, (line / perLine + 1) * perLine);
+        char* const start = out.Reserve(partRoom);
+        out.Commit(static_cast<size_t>(SpellLinePart<Slot>(start, list, line, end, eolBytes) - start));
+        line = end;
+    }
 
     // Lines that hold only data and are followed by a line break go into the
     // output buffer many at a time.
-    const auto lineRoom = static_cast<size_t>(perLine) * Slot + sizeof eolBytes;
-    const int64_t linesPerBatch =
-        std::max<int64_t>(1, static_cast<int64_t>(TOutputSink::MaxReserve / 2 / lineRoom));
-    const int64_t plainEnd = std::min({last, size, count - 1});
-    int64_t line = first;
+    const auto eolLength = static_cast<ptrdiff_t>(list.eol.size());
+    const int64_t linesPerBatch = std::max<int64_t>(1, static_cast<int64_t>(TOutputSink::MaxReserve / 2 / partRoom));
+    const int64_t plainEnd = std::min({last, list.size, list.count - 1});
     while (line + perLine <= plainEnd) {
         const int64_t lines = std::min(linesPerBatch, (plainEnd - line) / perLine);
-        char* dst = out.Reserve(static_cast<size_t>(lines) * lineRoom);
+        char* dst = out.Reserve(static_cast<size_t>(lines) * partRoom);
         char* const start = dst;
         for (int64_t k = 0; k < lines; ++k, line += perLine) {
-            dst = CopyValues<Slot>(dst, table, data + line, data + line + perLine);
+            dst = CopyValues<Slot>(dst, list.table, list.data + line, list.data + line + perLine);
             std::memcpy(dst, eolBytes, sizeof eolBytes);
             dst += eolLength;
         }
         out.Commit(static_cast<size_t>(dst - start));
     }
 
-    // The rest, one line at a time: the last line, a line cut by the end of
-    // the chunk, and the zeros that pad the file.
+    // The rest, one line at a time: the last line, a line the piece's end
+    // cuts, and the zeros that pad the file.
     for (; line < last; line += perLine) {
+        char* const start = out.Reserve(partRoom);
         const int64_t end = std::min(last, line + perLine);
-        char* dst = out.Reserve(static_cast<size_t>(end - line) * Slot + sizeof eolBytes);
-        char* const start = dst;
-        const int64_t dataEnd = std::min(end, size);
-        dst = CopyValues<Slot>(dst, table, data + std::min(line, dataEnd), data + dataEnd);
-        for (int64_t i = std::max(line, size); i < end; ++i) {
-            std::memcpy(dst, table.text, Slot); // the spelling of 0
-            dst += table.length[0];
-        }
-        if (end == count) {
-            --dst; // no comma after the last value
-        } else {
-            std::memcpy(dst, eolBytes, sizeof eolBytes);
-            dst += eolLength;
-        }
-        out.Commit(static_cast<size_t>(dst - start));
+        out.Commit(static_cast<size_t>(SpellLinePart<Slot>(start, list, line, end, eolBytes) - start));
     }
 }
 
 } // namespace
 
 void WriteValueList(std::span<const uint8_t> data, TOutputSink& out, const TDeclaration& declaration,
-                    TProgress* progress)
+                    TProgress* progress, const TPiecePlan& plan)
 {
-    const auto size = static_cast<int64_t>(data.size());
     const std::string_view eol = declaration.Eol;
-    const int64_t count = declaration.Count;
 
     out.WriteString(declaration.Declarator);
     out.WriteString("= {");
     out.WriteString(eol);
 
-    if (count > 0) {
+    if (declaration.Count > 0) {
         const SpellingTable table(declaration.UnsignedValues, declaration.Options);
         // Without line breaks, a line is any convenient run of values.
-        const int64_t perLine = eol.empty() ? 1024 : declaration.Options.ValuesPerLine;
-        const auto writeLines = table.slot == 8    ? WriteLines<8>
-                                : table.slot == 16 ? WriteLines<16>
-                                                   : WriteLines<SpellingTable::MaxSlot>;
-        const int64_t chunk = perLine * std::max<int64_t>(1, ChunkValues / perLine);
-        for (int64_t first = 0; first < count; first += chunk) {
-            if (first > 0)
-                ReportProgress(progress, first, count);
-            const int64_t last = std::min(count, first + chunk);
-            writeLines(out, table, data.data(), size, first, last, count, perLine, eol);
-        }
+        const TValueList list{table,
+                              data.data(),
+                              static_cast<int64_t>(data.size()),
+                              declaration.Count,
+                              eol.empty() ? 1024 : declaration.Options.ValuesPerLine,
+                              eol};
+        const auto spell = table.slot == 8    ? SpellValues<8>
+                           : table.slot == 16 ? SpellValues<16>
+                                              : SpellValues<SpellingTable::MaxSlot>;
+        TPieceText text;
+        text.Count = declaration.Count;
+        text.MostBytesPerValue = table.longest + eol.size();
+        text.Spell = [&](int64_t first, int64_t last, TOutputSink& sink) { spell(sink, list, first, last); };
+        WritePieces(text, out, progress, plan);
     }
 
     out.WriteString("}");

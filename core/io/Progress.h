@@ -6,7 +6,9 @@
 
 #include "io/StreamErrors.h"
 
-// Told about the progress of one load or save, on the thread doing it.
+// Told about the progress of one load or save by one thread at a time: the
+// one doing it, or, while a save's pieces are written by several threads
+// in turn (format/PieceWriter.h), the one writing.
 class TProgress {
 public:
     // The total of a source whose size is known only at its end (a pipe).

@@ -8,14 +8,13 @@
 #include <thread>
 
 #include "save/OutputFile.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/SkipOnWindows.h"
 #include "tests/support/ScratchDir.h"
 #include "platform/Platform.h"
 
 #ifndef _WIN32
-#include <csignal>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -56,29 +55,6 @@ std::vector<std::string> Leftovers(const std::string& folder)
 }
 
 #ifndef _WIN32
-
-// While it lives, files of the process can grow to `bytes` only: a write
-// past that fails with EFBIG, as on a full disk.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~TFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 enum class TTarget { New, Existing0640, Symlink, DanglingSymlink, HardLink, Fifo, DevNull, ReadOnlyFolder };
 

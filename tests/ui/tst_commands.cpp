@@ -374,6 +374,10 @@ private slots:
         QTest::addColumn<QString>("file"); // below the temporary directory
         QTest::addColumn<QString>("message");
         QTest::newRow("missing input") << "load" << "missing.bin" << "Cannot open file %1.";
+        // Windows allows a surrogate out of its pair in a name: the message
+        // still shows the name as it was given.
+        QTest::newRow("missing input, a lone surrogate in its name")
+            << "load" << QStringLiteral("lone") + QChar(0xD800) + QStringLiteral(".bin") << "Cannot open file %1.";
         QTest::newRow("directory as input") << "load" << "" << "Cannot open file %1.";
         QTest::newRow("output in a missing directory")
             << "save" << "no/such/dir/out.c" << "Cannot create file %1.";
