@@ -219,12 +219,7 @@ function(tessaloom_embed target input)
     DEPENDS "${input_path}" Tessaloom::tessaloom-cli ${object_like}
     COMMENT "Embedding ${input} as ${name}"
     VERBATIM)
-  if(form STREQUAL "OBJECT")
-    # Linked as it is, never compiled.
-    set_source_files_properties("${array}" PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
-  endif()
-  target_sources(${target} PRIVATE "${array}" "${dir}/${name}.h")
-  target_include_directories(${target} PRIVATE "${dir}")
+  _tessaloom_add_output(${target} ${form} "${array}" "${dir}" ${name})
 endfunction()
 
 # _tessaloom_object_like(<language> <file_var> <reason_var>)
@@ -350,6 +345,18 @@ macro(_tessaloom_output_dirs dir_var fresh_var)
   set(${fresh_var} "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/tessaloom_embed/${_tessaloom_key}")
   file(MAKE_DIRECTORY "${${dir_var}}" "${${fresh_var}}")
 endmacro()
+
+# _tessaloom_add_output(<target> <form> <output> <dir> <name>): the tool's
+# output (an object file when <form> is OBJECT, else C text) and its header
+# <dir>/<name>.h join <target>, which finds the header by its name.
+function(_tessaloom_add_output target form output dir name)
+  if(form STREQUAL "OBJECT")
+    # Linked as it is, never compiled.
+    set_source_files_properties("${output}" PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  endif()
+  target_sources(${target} PRIVATE "${output}" "${dir}/${name}.h")
+  target_include_directories(${target} PRIVATE "${dir}")
+endfunction()
 
 # _tessaloom_tool(<var>): tessaloom-cli as a custom command runs it. An
 # installed tool runs on the build machine, also in a cross build, where

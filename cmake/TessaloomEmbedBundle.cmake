@@ -148,11 +148,7 @@ function(tessaloom_embed_bundle target)
     ${watch}
     COMMENT "Bundling ${name} for ${target}"
     VERBATIM)
-  if(form STREQUAL "OBJECT")
-    set_source_files_properties("${array}" PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
-  endif()
-  target_sources(${target} PRIVATE "${array}" "${dir}/${name}.h")
-  target_include_directories(${target} PRIVATE "${dir}")
+  _tessaloom_add_output(${target} ${form} "${array}" "${dir}" ${name})
 
   if(arg_COMPRESS STREQUAL "zstd")
     find_package(zstd CONFIG QUIET)

@@ -92,35 +92,6 @@ std::wstring SystemPath(const std::string& path)
     return Wide(LongPathForm(path, Narrow(current.data(), current.size())));
 }
 
-// UTF-16 as WTF-8: UTF-8, except that a lone surrogate is encoded as the
-// three bytes it would have as a character, which no UTF-8 reader takes.
-std::string NarrowAnyName(const wchar_t* text, size_t length)
-{
-    std::string narrow;
-    for (size_t i = 0; i < length; ++i) {
-        uint32_t c = static_cast<uint16_t>(text[i]);
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && static_cast<uint16_t>(text[i + 1]) >= 0xDC00 &&
-            static_cast<uint16_t>(text[i + 1]) < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(text[++i]) - 0xDC00);
-        if (c < 0x80) {
-            narrow += static_cast<char>(c);
-        } else if (c < 0x800) {
-            narrow += static_cast<char>(0xC0 | (c >> 6));
-            narrow += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            narrow += static_cast<char>(0xE0 | (c >> 12));
-            narrow += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            narrow += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            narrow += static_cast<char>(0xF0 | (c >> 18));
-            narrow += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            narrow += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            narrow += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return narrow;
-}
-
 HANDLE HandleOf(int fd)
 {
     return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
@@ -597,7 +568,7 @@ bool ListFolder(const std::string& path, std::vector<std::string>& names)
     }
     names.clear();
     do {
-        const std::string name = NarrowAnyName(found.cFileName, std::wcslen(found.cFileName));
+        const std::string name = Narrow(found.cFileName, std::wcslen(found.cFileName));
         if (name != "." && name != "..")
             names.push_back(name);
     } while (::FindNextFileW(search, &found));
