@@ -1,6 +1,6 @@
 #include "AppCommandLine.h"
 
-#include "cli/OptionList.h"
+#include "args/OptionList.h"
 
 namespace {
 

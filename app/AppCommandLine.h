@@ -1,12 +1,12 @@
 // Turns the arguments of the window's program into what one run does. Plain
 // C++: --help and --version are answered before Qt needs a display. Read by
-// the same option reader as tessaloom-cli's (cli/OptionTable.h).
+// the same option reader as tessaloom-cli's (args/OptionTable.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "cli/OptionTable.h"
+#include "args/OptionTable.h"
 
 enum class TAppAction { Open, Help, Version };
 

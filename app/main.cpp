@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int ExitNoWindow = 1;
-constexpr int ExitUsage = 2;
 
 const char* Environment(const char* name)
 {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "OptionTable.h"
+#include "args/OptionTable.h"
 #include "format/Declaration.h"
 #include "bundle/Compression.h"
 #include "object/ObjectTarget.h"

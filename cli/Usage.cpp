@@ -1,7 +1,7 @@
 #include "Usage.h"
 
 #include "CommandLine.h"
-#include "OptionList.h"
+#include "args/OptionList.h"
 
 std::string UsageText()
 {

@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr int ExitSuccess = 0;
-constexpr int ExitFailure = 1;
-constexpr int ExitUsage = 2;
-
 void WriteToStdout(const std::string& text)
 {
     TkelFileStream out(TFileStream::AdoptHandle{}, Platform::StdOutput);
@@ -90,33 +86,20 @@ int main(int argc, char* argv[])
     Platform::InstallInterruptCleanup();
     Platform::UseBinaryStandardStreams();
 
-    TCommandLine line;
     try {
-        line = ParseCommandLine(Platform::Arguments(argc, argv));
-    } catch (const EUsageError& e) {
-        std::fprintf(stderr, "tessaloom-cli: %s (see 'tessaloom-cli --help')\n", e.what());
-        return ExitUsage;
-    }
-
-    try {
+        const TCommandLine line = ParseCommandLine(Platform::Arguments(argc, argv));
         switch (line.Action) {
         case TCliAction::Help: WriteToStdout(UsageText()); break;
         case TCliAction::Version: WriteToStdout(VersionText()); break;
         case TCliAction::Convert: line.Bundle ? Bundle(line) : Convert(line); break;
         }
-    } catch (const EBundleRefusal& e) {
-        std::fprintf(stderr, "tessaloom-cli: %s\n", e.what());
-        return ExitUsage;
-    } catch (const EStreamError& e) {
-        // The window's message, then which file and the system's reason.
-        if (e.Detail().empty())
-            std::fprintf(stderr, "tessaloom-cli: %s\n", e.what());
-        else
-            std::fprintf(stderr, "tessaloom-cli: %s: %s\n", e.what(), e.Detail().c_str());
-        return ExitFailure;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tessaloom-cli: %s\n", e.what());
-        return ExitFailure;
+        // The window's message, then which file and the system's reason;
+        // the error's class alone says the status.
+        const auto* ours = dynamic_cast<const ETessaloomError*>(&e);
+        std::fprintf(stderr, "tessaloom-cli: %s%s\n", ErrorLine(e).c_str(),
+                     ours && ours->PointsToHelp() ? " (see 'tessaloom-cli --help')" : "");
+        return ExitStatusOf(e);
     }
     return ExitSuccess;
 }

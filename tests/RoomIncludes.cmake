@@ -1,20 +1,26 @@
 # Fails when a file of the core includes a room above its own, or names a
 # header of the core without its room. The rooms, each with those it may
 # include besides itself:
-#   platform/  nothing
-#   io/        platform/
-#   format/    io/, platform/
-#   object/    format/, io/, platform/
-#   save/      io/, platform/
-#   bundle/    object/, format/, save/, io/, platform/
+#   error/     nothing
+#   platform/  error/
+#   args/      error/
+#   binary/    error/
+#   io/        platform/, error/
+#   format/    io/, platform/, error/
+#   object/    binary/, format/, io/, platform/, error/
+#   save/      io/, platform/, error/
+#   bundle/    object/, binary/, format/, save/, io/, platform/, error/
 cmake_minimum_required(VERSION 3.25)
-set(may_include_platform "")
-set(may_include_io platform)
-set(may_include_format io platform)
-set(may_include_object format io platform)
-set(may_include_save io platform)
-set(may_include_bundle object format save io platform)
-set(rooms platform io format object save bundle)
+set(may_include_error "")
+set(may_include_platform error)
+set(may_include_args error)
+set(may_include_binary error)
+set(may_include_io platform error)
+set(may_include_format io platform error)
+set(may_include_object binary format io platform error)
+set(may_include_save io platform error)
+set(may_include_bundle object binary format save io platform error)
+set(rooms error platform args binary io format object save bundle)
 
 set(faults "")
 file(GLOB_RECURSE files RELATIVE "${CORE_DIR}" "${CORE_DIR}/*.h" "${CORE_DIR}/*.cpp")

@@ -3,10 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "error/Errors.h"
 
 struct TBundleFile {
     std::string Path;   // as stored: parts joined by '/', no "", "." or ".." part
@@ -25,9 +26,9 @@ struct TBundleInputs {
 
 // Inputs that cannot make one bundle, whatever is on the disk: two inputs
 // giving one path, a prefix with a "." or ".." part. A usage error.
-class EBundleRefusal : public std::invalid_argument {
+class EBundleRefusal : public ERefusal {
 public:
-    using std::invalid_argument::invalid_argument;
+    using ERefusal::ERefusal;
 };
 
 // `prefix` as it goes before every path: its parts, each followed by '/'

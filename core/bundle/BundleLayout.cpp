@@ -2,19 +2,14 @@
 
 #include <string_view>
 
+#include "binary/ByteWriter.h"
 #include "bundle/PerfectHash.h"
 
 namespace {
 
-void Put(std::string& to, uint64_t value, int width)
-{
-    for (int i = 0; i < width; ++i)
-        to += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
 uint64_t Aligned(uint64_t value)
 {
-    return (value + BundleDataAlignment - 1) / BundleDataAlignment * BundleDataAlignment;
+    return AlignUp(value, BundleDataAlignment);
 }
 
 } // namespace
@@ -37,46 +32,47 @@ TBundleLayout LayOutBundle(const TBundleInputs& inputs, const std::vector<TStore
     const uint64_t pathsAt = slotsAt + 4 * table.Slots.size();
     const uint64_t dataAt = Aligned(pathsAt + pathBytes);
     if (pathsAt + pathBytes > 0xFFFFFFFFu)
-        throw EBundleRefusal("the tables and paths of the files take more than 4 GiB");
+        throw ETooLarge("the tables and paths of the files take more than 4 GiB");
 
     TBundleLayout layout;
-    std::string& head = layout.Head;
-    head.reserve(dataAt);
-    head += "TSLBNDL1";
-    Put(head, files.size(), 4);
-    Put(head, table.Pilots.size(), 4);
-    Put(head, table.Slots.size(), 4);
-    Put(head, 0, 4);
-    Put(head, table.Seed, 8);
-    Put(head, fileTableAt, 8);
-    Put(head, pilotsAt, 8);
-    Put(head, slotsAt, 8);
-    Put(head, pathsAt, 8);
+    TByteWriter head;
+    head.Reserve(dataAt);
+    head.Text("TSLBNDL1");
+    head.U32(files.size());
+    head.U32(table.Pilots.size());
+    head.U32(table.Slots.size());
+    head.U32(0);
+    head.U64(table.Seed);
+    head.U64(fileTableAt);
+    head.U64(pilotsAt);
+    head.U64(slotsAt);
+    head.U64(pathsAt);
 
     uint64_t at = dataAt;
     uint64_t pathAt = pathsAt;
     for (size_t i = 0; i < files.size(); ++i) {
         layout.DataOffsets.push_back(at);
-        Put(head, at, 8);
-        Put(head, stored[i].StoredSize, 8);
-        Put(head, static_cast<uint64_t>(files[i].Size), 8);
-        Put(head, withTimes ? static_cast<uint64_t>(files[i].ModifiedSeconds) : 0, 8);
-        Put(head, pathAt, 4);
-        Put(head, files[i].Path.size(), 4);
-        Put(head, static_cast<uint32_t>(stored[i].Method), 4);
-        Put(head, 0, 4);
+        head.U64(at);
+        head.U64(stored[i].StoredSize);
+        head.U64(static_cast<uint64_t>(files[i].Size));
+        head.U64(withTimes ? static_cast<uint64_t>(files[i].ModifiedSeconds) : 0);
+        head.U32(pathAt);
+        head.U32(files[i].Path.size());
+        head.U32(static_cast<uint32_t>(stored[i].Method));
+        head.U32(0);
         at = Aligned(at + stored[i].StoredSize);
         pathAt += files[i].Path.size() + 1;
     }
     for (const uint32_t pilot : table.Pilots)
-        Put(head, pilot, 4);
+        head.U32(pilot);
     for (const uint32_t slot : table.Slots)
-        Put(head, slot, 4);
+        head.U32(slot);
     for (const TBundleFile& file : files) {
-        head += file.Path;
-        head += '\0';
+        head.Text(file.Path);
+        head.U8(0);
     }
-    head.append(dataAt - head.size(), '\0');
+    head.ZerosTo(dataAt);
+    layout.Head = head.Bytes();
     // The last file's data ends the block; no padding after it.
     layout.Size = files.empty() ? dataAt : layout.DataOffsets.back() + stored.back().StoredSize;
     return layout;

@@ -45,5 +45,5 @@ struct TBundleLayout {
 // Lays the bundle out: the tables for `inputs`' files stored as `stored`
 // says, with their modification times when `withTimes` (else 0, so the same
 // files give the same bytes whenever they were written). Throws
-// EBundleRefusal when the paths take more than 4 GiB.
+// ETooLarge when the paths take more than 4 GiB.
 TBundleLayout LayOutBundle(const TBundleInputs& inputs, const std::vector<TStoredFile>& stored, bool withTimes);

@@ -1,7 +1,8 @@
 #include "bundle/PerfectHash.h"
 
 #include <algorithm>
-#include <stdexcept>
+
+#include "error/Errors.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TPerfectHash BuildPerfectHash(const std::vector<std::string_view>& keys)
 {
     const auto count = static_cast<uint32_t>(keys.size());
     if (keys.size() >= EmptySlot)
-        throw std::length_error("too many paths for one bundle");
+        throw ETooLarge("too many paths for one bundle");
     // About four paths a bucket and a tenth of the slots left free: pilots
     // are found in a few tries, and the tables take under 5 bytes a path.
     const uint32_t buckets = std::max<uint32_t>(1, (count + 3) / 4);

@@ -6,9 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "error/Errors.h"
 
 enum class TLineBreak { CRLF, CR, LF };
 
@@ -46,9 +47,9 @@ struct SaveOptions {
 };
 
 // Options that break a rule of OptionRules.h were passed to a writer.
-class EOptionError : public std::invalid_argument {
+class EOptionError : public ERefusal {
 public:
-    using std::invalid_argument::invalid_argument;
+    using ERefusal::ERefusal;
 };
 
 // How many values the array holds for `size` bytes: the size itself, or, with

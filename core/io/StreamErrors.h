@@ -1,28 +1,11 @@
-// Exceptions raised by the stream classes. Every failure in Tessaloom is one
-// of these. The message is what the user reads in the error box; the detail,
-// where there is one, says which file and the system's reason, and the
-// command line adds it after the message.
+// The failures of reading and writing files, each carrying the message the
+// user reads in the error box; the detail, where there is one, says which
+// file and the system's reason (error/Errors.h).
 #pragma once
 
-#include <exception>
 #include <string>
 
-class EStreamError : public std::exception {
-public:
-    explicit EStreamError(std::string message, std::string detail = {})
-        : message_(std::move(message))
-        , detail_(std::move(detail))
-    {
-    }
-    const char* what() const noexcept override { return message_.c_str(); }
-    // The file and the reason, e.g. "out/x.c: No space left on device";
-    // empty when the message says all there is.
-    const std::string& Detail() const noexcept { return detail_; }
-
-private:
-    std::string message_;
-    std::string detail_;
-};
+#include "error/Errors.h"
 
 // Fewer bytes were left in a stream than an exact-count read asked for.
 class EReadError : public EStreamError {

@@ -59,7 +59,7 @@ uint32_t AlignmentFlag(uint32_t alignment)
 
 // A symbol's name: inline when it fits the 8 bytes, else its offset in
 // the string table (which counts its own 4-byte size first).
-void PutSymbolName(TLittleEndian& t, const std::string& name, std::string& strings)
+void PutSymbolName(TByteWriter& t, const std::string& name, std::string& strings)
 {
     if (name.size() <= 8) {
         t.Field(name, 8);
@@ -71,7 +71,7 @@ void PutSymbolName(TLittleEndian& t, const std::string& name, std::string& strin
     strings += '\0';
 }
 
-void PutSymbol(TLittleEndian& t, const std::string& name, std::string& strings, uint32_t value,
+void PutSymbol(TByteWriter& t, const std::string& name, std::string& strings, uint32_t value,
                uint16_t section, uint8_t storageClass)
 {
     PutSymbolName(t, name, strings);
@@ -91,7 +91,7 @@ void WriteCoffObject(const TObjectSection& section, const TObjectTarget& target,
 
     // The symbols and the string table, which do not depend on the offsets.
     std::string strings;
-    TLittleEndian symbols;
+    TByteWriter symbols;
     uint32_t symbolCount = 0;
     if (target.CoffFeatures) {
         PutSymbol(symbols, "@feat.00", strings, *target.CoffFeatures, IMAGE_SYM_ABSOLUTE, IMAGE_SYM_CLASS_STATIC);
@@ -110,7 +110,7 @@ void WriteCoffObject(const TObjectSection& section, const TObjectTarget& target,
     const TCoffLayout l = LayOut(section, symbols.Size());
     CheckObjectSize(section, target, l.FileSize, MaxOffset);
 
-    TLittleEndian head;
+    TByteWriter head;
     head.U16(target.Machine);
     head.U16(1); // sections
     head.U32(0); // time stamp
@@ -130,8 +130,8 @@ void WriteCoffObject(const TObjectSection& section, const TObjectTarget& target,
     head.U16(0);
     head.U32(IMAGE_SCN_CNT_INITIALIZED_DATA | IMAGE_SCN_MEM_READ |
              (section.ReadOnly ? 0 : IMAGE_SCN_MEM_WRITE) | AlignmentFlag(section.Alignment));
-    head.WriteTo(out);
+    WriteTable(out, head);
 
     WriteSectionBytes(section, out);
-    symbols.WriteTo(out);
+    WriteTable(out, symbols);
 }

@@ -75,7 +75,7 @@ struct TSectionHeader {
     uint64_t Alignment = 0, EntrySize = 0;
 };
 
-void PutSectionHeader(TLittleEndian& t, const TElfClass& c, const TSectionHeader& h)
+void PutSectionHeader(TByteWriter& t, const TElfClass& c, const TSectionHeader& h)
 {
     t.U32(h.Name);
     t.U32(h.Type);
@@ -89,7 +89,7 @@ void PutSectionHeader(TLittleEndian& t, const TElfClass& c, const TSectionHeader
     t.Word(h.EntrySize, c.Wide);
 }
 
-void PutSymbol(TLittleEndian& t, const TElfClass& c, uint32_t name, uint32_t info, uint32_t section,
+void PutSymbol(TByteWriter& t, const TElfClass& c, uint32_t name, uint32_t info, uint32_t section,
                uint64_t value, uint64_t size)
 {
     t.U32(name);
@@ -127,13 +127,13 @@ std::string PropertyNote(const TObjectTarget& target, const TElfClass& c)
     } else {
         return {};
     }
-    TLittleEndian desc;
+    TByteWriter desc;
     desc.U32(property);
     desc.U32(4); // pr_datasz
     desc.U32(features);
     desc.AlignTo(c.TableAlignment);
 
-    TLittleEndian note;
+    TByteWriter note;
     note.U32(4); // n_namesz: "GNU" and its NUL
     note.U32(desc.Size());
     note.U32(NT_GNU_PROPERTY_TYPE_0);
@@ -198,7 +198,7 @@ void WriteElfObject(const TObjectSection& section, const TObjectTarget& target, 
         LayOut(c, section, note.size(), strtab.Text().size(), shstrtab.Text().size(), sectionCount);
     CheckObjectSize(section, target, l.FileSize, c.MaxOffset);
 
-    TLittleEndian head;
+    TByteWriter head;
     head.Text("\x7F" "ELF");
     head.U8(c.Wide ? ELFCLASS64 : ELFCLASS32);
     head.U8(ELFDATA2LSB);
@@ -220,13 +220,13 @@ void WriteElfObject(const TObjectSection& section, const TObjectTarget& target, 
     head.U16(sectionCount);
     head.U16(sectionNames);
     head.ZerosTo(l.DataAt);
-    head.WriteTo(out);
+    WriteTable(out, head);
 
     WriteSectionBytes(section, out);
 
     // The tail starts where the data ends.
     const uint64_t tailAt = l.DataAt + section.Size;
-    TLittleEndian tail;
+    TByteWriter tail;
     tail.ZerosTo(l.NoteAt - tailAt);
     tail.Text(note);
     PutSymbol(tail, c, 0, 0, 0, 0, 0);
@@ -252,5 +252,5 @@ void WriteElfObject(const TObjectSection& section, const TObjectTarget& target, 
     PutSectionHeader(tail, c, {strtabAt, SHT_STRTAB, 0, l.StringsAt, strtab.Text().size(), 0, 0, 1, 0});
     PutSectionHeader(tail, c,
                      {shstrtabAt, SHT_STRTAB, 0, l.SectionNamesAt, shstrtab.Text().size(), 0, 0, 1, 0});
-    tail.WriteTo(out);
+    WriteTable(out, tail);
 }

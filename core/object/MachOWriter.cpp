@@ -100,7 +100,7 @@ void WriteMachOObject(const TObjectSection& section, const TObjectTarget& target
     const TMachOLayout l = LayOut(section, target, strings.size());
     CheckObjectSize(section, target, l.FileSize, MaxOffset);
 
-    TLittleEndian head;
+    TByteWriter head;
     head.U32(MH_MAGIC_64);
     head.U32(target.Machine);
     head.U32(target.MachOSubtype);
@@ -168,11 +168,11 @@ void WriteMachOObject(const TObjectSection& section, const TObjectTarget& target
     head.U32(0);              // nundefsym
     head.Zeros(DysymtabCommandSize - 8 - 6 * 4); // no TOC, modules, indirect symbols or relocations
     head.ZerosTo(l.DataAt);
-    head.WriteTo(out);
+    WriteTable(out, head);
 
     WriteSectionBytes(section, out);
 
-    TLittleEndian tail;
+    TByteWriter tail;
     tail.ZerosTo(l.SymbolsAt - (l.DataAt + section.Size));
     for (size_t i = 0; i < symbols.size(); ++i) {
         tail.U32(nameAt[i]);
@@ -182,5 +182,5 @@ void WriteMachOObject(const TObjectSection& section, const TObjectTarget& target
         tail.U64(symbols[i].second); // n_value: the section's address, 0, and the offset
     }
     tail.Text(strings);
-    tail.WriteTo(out);
+    WriteTable(out, tail);
 }

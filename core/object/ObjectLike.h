@@ -6,15 +6,15 @@
 
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 
+#include "error/Errors.h"
 #include "object/ObjectTarget.h"
 
 // Why a file gives no target: what the file is, worded to follow
 // "cannot take FILE: " ("it is a big-endian object; ...").
-class EObjectLikeRefused : public std::runtime_error {
+class EObjectLikeRefused : public ERefusal {
 public:
-    using std::runtime_error::runtime_error;
+    using ERefusal::ERefusal;
 };
 
 // The target of the relocatable object in `file`, one of:

@@ -57,7 +57,7 @@ std::string SymbolSpelling(const TObjectTarget& target, const std::string& name)
 }
 
 EObjectTooLarge::EObjectTooLarge(const TObjectTarget& target, uint64_t dataSize, uint64_t fileLimit)
-    : EStreamError("Too large for an object file",
+    : ETooLarge("Too large for an object file",
                    std::to_string(dataSize) + " bytes; an object file of " + std::string(target.Name) +
                        " holds at most " + std::to_string(fileLimit) + " bytes in all")
 {

@@ -57,7 +57,7 @@ std::string SymbolSpelling(const TObjectTarget& target, const std::string& name)
 
 // An object that would not fit the format's fields (sizes and file
 // offsets): refused before anything is written.
-class EObjectTooLarge : public EStreamError {
+class EObjectTooLarge : public ETooLarge {
 public:
     EObjectTooLarge(const TObjectTarget& target, uint64_t dataSize, uint64_t fileLimit);
 };

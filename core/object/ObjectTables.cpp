@@ -1,12 +1,5 @@
 #include "object/ObjectTables.h"
 
-void TLittleEndian::Field(std::string_view text, size_t width)
-{
-    const std::string_view part = text.substr(0, width);
-    bytes_.append(part);
-    Zeros(width - part.size());
-}
-
 uint32_t TNameTable::Add(std::string_view name)
 {
     const auto at = static_cast<uint32_t>(text_.size());

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "cli/CommandLine.h"
-#include "cli/OptionList.h"
+#include "args/OptionList.h"
 #include "UsageErrorCases.h"
 
 namespace {

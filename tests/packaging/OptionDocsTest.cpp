@@ -244,7 +244,7 @@ TEST(OptionDocs, HelpListsEveryOptionOnce)
 
 // The source of the parser, for the usage errors it can give.
 // The option reader, and the parser of tessaloom-cli that uses it.
-const std::string ParserSources[] = {TESSALOOM_SOURCE_DIR "/cli/OptionTable.cpp",
+const std::string ParserSources[] = {TESSALOOM_SOURCE_DIR "/core/args/OptionTable.cpp",
                                      TESSALOOM_SOURCE_DIR "/cli/CommandLine.cpp"};
 
 // The text of a roff line as it reads: a font macro's arguments, run

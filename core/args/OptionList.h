@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "OptionTable.h"
+#include "args/OptionTable.h"
 
 // One entry for every option of `table`, in its order: "  -o, --output FILE"
 // on the left, the help on the right, on a line of its own after a left

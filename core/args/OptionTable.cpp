@@ -1,4 +1,4 @@
-#include "OptionTable.h"
+#include "args/OptionTable.h"
 
 namespace {
 

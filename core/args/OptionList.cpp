@@ -1,4 +1,4 @@
-#include "OptionList.h"
+#include "args/OptionList.h"
 
 #include <string_view>
 #include <vector>

@@ -5,17 +5,11 @@
 
 #include <functional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The arguments asked for something the program does not offer. The message
-// names the problem; the caller prints it and exits with status 2.
-class EUsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+#include "error/Errors.h"
 
 // One option as a program's table lists it.
 struct TOptionDef {
