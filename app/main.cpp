@@ -11,7 +11,6 @@
 
 #include "AppCommandLine.h"
 #include "DisplayCheck.h"
-#include "ParentConsole.h"
 #include "platform/Platform.h"
 #include "ui/AppInfo.h"
 #include "ui/CorePath.h"
@@ -20,11 +19,6 @@
 namespace {
 
 constexpr int ExitNoWindow = 1;
-
-const char* Environment(const char* name)
-{
-    return std::getenv(name);
-}
 
 } // namespace
 
@@ -38,12 +32,12 @@ int main(int argc, char* argv[])
     try {
         line = ParseAppCommandLine(Platform::Arguments(argc, argv));
     } catch (const EUsageError& e) {
-        AttachParentConsole();
+        Platform::AttachParentConsole();
         std::fprintf(stderr, "tessaloom: %s (see 'tessaloom --help')\n", e.what());
         return ExitUsage;
     }
     if (line.Action != TAppAction::Open) {
-        AttachParentConsole();
+        Platform::AttachParentConsole();
         const std::string text = line.Action == TAppAction::Help ? AppUsageText() : AppVersionText();
         std::fputs(text.c_str(), stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? EXIT_SUCCESS : EXIT_FAILURE;
@@ -52,7 +46,7 @@ int main(int argc, char* argv[])
     // X11 and Wayland name the display in a variable; Windows and macOS have
     // theirs whatever the environment says.
 #if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
-    if (const std::string missing = MissingDisplayMessage(Environment); !missing.empty()) {
+    if (const std::string missing = MissingDisplayMessage(Platform::Environment); !missing.empty()) {
         std::fprintf(stderr, "tessaloom: %s\n", missing.c_str());
         return ExitNoWindow;
     }
@@ -62,7 +56,7 @@ int main(int argc, char* argv[])
     // of Qt's options is still a file.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
-    auto guard = std::make_unique<TPlatformStartGuard>(Environment);
+    auto guard = std::make_unique<TPlatformStartGuard>(Platform::Environment);
     QApplication app(qtArgc, qtArgv);
     guard.reset();
 

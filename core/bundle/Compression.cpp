@@ -1,10 +1,8 @@
 #include "bundle/Compression.h"
 
 #include <algorithm>
-#include <chrono>
 #include <exception>
 #include <mutex>
-#include <random>
 #include <thread>
 
 #include <zlib.h>
@@ -46,50 +44,26 @@ bool WorthCompressing(uint64_t size, uint64_t compressedSize) noexcept
 
 TSpillFile::TSpillFile(const std::string& nextTo)
 {
-    std::string folder;
-    std::string name = nextTo;
-    for (size_t i = nextTo.size(); i > 0; --i) {
-        if (Platform::IsPathSeparator(nextTo[i - 1])) {
-            folder = nextTo.substr(0, i);
-            name = nextTo.substr(i);
-            break;
-        }
-    }
-    std::mt19937_64 random(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                           std::random_device{}());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path_ = folder + "." + name + ".tessaloom-spill-" + std::to_string(random() % 1000000000);
-        writeFd_ = Platform::CreateExclusive(path_, 0600);
-        if (writeFd_ >= 0 || Platform::LastFailure() != Platform::TFailure::Exists)
-            break;
-    }
-    if (writeFd_ < 0)
-        throw EFCreateError(path_, Platform::LastErrorText());
-    Platform::RemoveOnInterrupt(path_.c_str());
+    const std::string stem = StemBeside(nextTo, ".tessaloom-spill-");
+    const int fd = file_.Create(stem, 0600);
+    if (fd < 0)
+        throw EFCreateError(stem + "XXXXXX", Platform::LastErrorText());
+    writer_ = std::make_unique<TFileStream>(TFileStream::TakeHandle{}, fd, file_.Path());
 }
 
+// The file goes before its name: Windows removes no file that is open.
 TSpillFile::~TSpillFile()
 {
-    if (readFd_ >= 0)
-        Platform::Close(readFd_);
-    if (writeFd_ >= 0)
-        Platform::Close(writeFd_);
-    Platform::RemoveFile(path_);
-    Platform::KeepOnInterrupt(path_.c_str());
+    reader_.reset();
+    writer_.reset();
 }
 
 uint64_t TSpillFile::Append(const void* bytes, size_t count)
 {
-    if (writeFd_ < 0)
-        throw EWriteError(path_);
+    if (!writer_)
+        throw EWriteError(file_.Path());
     const uint64_t at = size_;
-    const auto* p = static_cast<const char*>(bytes);
-    for (size_t done = 0; done < count;) {
-        const int64_t n = Platform::Write(writeFd_, p + done, count - done);
-        if (n <= 0)
-            throw EWriteError(path_ + ": " + Platform::LastErrorText());
-        done += static_cast<size_t>(n);
-    }
+    writer_->WriteBuffer(bytes, count);
     size_ += count;
     return at;
 }
@@ -98,23 +72,13 @@ void TSpillFile::ReadAt(uint64_t offset, void* buffer, size_t count)
 {
     // The writing is over. Windows lets no second handle open a file that
     // the first may delete, so the first goes before the second comes.
-    if (writeFd_ >= 0) {
-        const bool closed = Platform::Close(writeFd_);
-        writeFd_ = -1;
-        if (!closed)
-            throw EWriteError(path_ + ": " + Platform::LastErrorText());
+    if (writer_) {
+        writer_->Close();
+        writer_.reset();
     }
-    if (readFd_ < 0)
-        readFd_ = Platform::OpenForReading(path_, false);
-    if (readFd_ < 0)
-        throw EFOpenError(path_, Platform::LastErrorText());
-    auto* p = static_cast<char*>(buffer);
-    for (size_t done = 0; done < count;) {
-        const int64_t n = Platform::ReadAt(readFd_, p + done, count - done, static_cast<int64_t>(offset + done));
-        if (n <= 0)
-            throw EFOpenError(path_, n < 0 ? Platform::LastErrorText() : "the file ended early");
-        done += static_cast<size_t>(n);
-    }
+    if (!reader_)
+        reader_ = std::make_unique<TFileReader>(file_.Path());
+    reader_->ReadAt(offset, buffer, count);
 }
 
 std::vector<TStoredFile> CompressFiles(const TBundleInputs& inputs, TBundleCompression compression,

@@ -3,11 +3,15 @@
 // holds at most one file per thread, never the whole bundle.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bundle/BundleInputs.h"
 #include "bundle/BundleLayout.h"
+#include "io/FileReader.h"
+#include "io/FileStream.h"
+#include "save/TemporaryFile.h"
 
 enum class TBundleCompression { None, Zstd, Zlib };
 
@@ -38,15 +42,16 @@ public:
     // EWriteError, also once anything has been read.
     uint64_t Append(const void* bytes, size_t count);
     // Reads `count` bytes at `offset` into `buffer`, once every Append is
-    // done. Throws EFOpenError.
+    // done. Throws EWriteError when the writing did not complete,
+    // EFOpenError when the reading fails.
     void ReadAt(uint64_t offset, void* buffer, size_t count);
 
-    const std::string& Path() const noexcept { return path_; }
+    const std::string& Path() const noexcept { return file_.Path(); }
 
 private:
-    std::string path_;
-    int writeFd_ = -1;
-    int readFd_ = -1;
+    TTemporaryFile file_;
+    std::unique_ptr<TFileStream> writer_;
+    std::unique_ptr<TFileReader> reader_;
     uint64_t size_ = 0;
 };
 

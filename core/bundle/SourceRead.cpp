@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
+#include "io/FileReader.h"
 #include "io/StreamErrors.h"
-#include "platform/Platform.h"
 
 namespace {
 
 constexpr const char* ChangedWhileRead = "the file changed while it was read";
-
-struct HandleCloser {
-    int fd;
-    ~HandleCloser() { Platform::Close(fd); }
-};
 
 bool AsListed(const TBundleFile& file, const Platform::TFileInfo& info)
 {
@@ -25,31 +20,20 @@ bool AsListed(const TBundleFile& file, const Platform::TFileInfo& info)
 void ReadBundleFile(const TBundleFile& file, std::vector<uint8_t>& buffer,
                     const std::function<void(const uint8_t* bytes, size_t count)>& take)
 {
-    const int fd = Platform::OpenForReading(file.Source, false);
-    if (fd < 0)
-        throw EFOpenError(file.Source, Platform::LastErrorText());
-    HandleCloser closer{fd};
-    Platform::TFileInfo info;
-    if (!Platform::InfoOfHandle(fd, info))
-        throw EFOpenError(file.Source, Platform::LastErrorText());
-    if (!AsListed(file, info))
+    TFileReader source(file.Source);
+    if (!AsListed(file, source.Info()))
         throw EFOpenError(file.Source, ChangedWhileRead);
 
     int64_t left = file.Size;
     while (left > 0) {
-        const int64_t n = Platform::Read(fd, buffer.data(), static_cast<size_t>(std::min<int64_t>(left, buffer.size())));
-        if (n < 0)
-            throw EFOpenError(file.Source, Platform::LastErrorText());
+        const size_t n = source.Read(buffer.data(), static_cast<size_t>(std::min<int64_t>(left, buffer.size())));
         if (n == 0)
             throw EFOpenError(file.Source, ChangedWhileRead);
-        take(buffer.data(), static_cast<size_t>(n));
-        left -= n;
+        take(buffer.data(), n);
+        left -= static_cast<int64_t>(n);
     }
     // Nothing more, and nothing changed meanwhile.
     uint8_t extra = 0;
-    const int64_t more = Platform::Read(fd, &extra, 1);
-    if (more < 0)
-        throw EFOpenError(file.Source, Platform::LastErrorText());
-    if (more > 0 || !Platform::InfoOfHandle(fd, info) || !AsListed(file, info))
+    if (source.Read(&extra, 1) > 0 || !AsListed(file, source.Info()))
         throw EFOpenError(file.Source, ChangedWhileRead);
 }

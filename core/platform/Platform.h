@@ -26,6 +26,19 @@ namespace Platform {
 // ANSI code page's form, which cannot spell every name).
 std::vector<std::string> Arguments(int argc, char* argv[]);
 
+// The value of the environment variable `name`, as getenv gives it:
+// nullptr when it is unset.
+const char* Environment(const char* name);
+
+// A Windows program made for a window has no console of its own: what it
+// prints would go nowhere, even when it was started from a console. This
+// leads standard output and error that lead nowhere (no file, pipe or
+// console was handed over) to the console of the process that started this
+// one, when that has one, so --help, --version and usage errors reach it.
+// Started from the Start menu or a file manager, no console window appears.
+// Elsewhere the output always has somewhere to go, and it does nothing.
+void AttachParentConsole();
+
 // --- Errors -----------------------------------------------------------------
 
 // The system's words for why the last failed call of this namespace on the

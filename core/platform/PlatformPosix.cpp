@@ -73,6 +73,13 @@ std::vector<std::string> Arguments(int argc, char* argv[])
 
 void UseBinaryStandardStreams() {}
 
+const char* Environment(const char* name)
+{
+    return std::getenv(name);
+}
+
+void AttachParentConsole() {}
+
 namespace {
 
 int OpenRetrying(const std::string& path, int flags, unsigned mode)

@@ -1,20 +1,11 @@
 #include "save/OutputFile.h"
 
 #include <cstring>
-#include <random>
 
 #include "platform/Platform.h"
+#include "save/TemporaryFile.h"
 
 namespace {
-
-// The folder part of `path` with its final separator ("" for a bare name).
-std::string FolderOf(const std::string& path)
-{
-    size_t end = path.size();
-    while (end > 0 && !Platform::IsPathSeparator(path[end - 1]))
-        --end;
-    return path.substr(0, end);
-}
 
 std::string NameOf(const std::string& path)
 {
@@ -47,17 +38,6 @@ std::string ResolvedPlace(const std::string& path)
     const std::string folder = FolderOf(target);
     const std::string canonical = Platform::CanonicalPath(folder.empty() ? "." : folder);
     return canonical.empty() ? target : canonical + Platform::PathSeparator() + NameOf(target);
-}
-
-std::string RandomSuffix()
-{
-    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<size_t> pick(0, sizeof Letters - 2);
-    std::string suffix(6, ' ');
-    for (char& c : suffix)
-        c = Letters[pick(random)];
-    return suffix;
 }
 
 // Whether two regular files hold the same bytes. False when either cannot
@@ -116,7 +96,7 @@ public:
     ~TOutputFile()
     {
         stream_->Abandon();
-        Discard();
+        temporary_.Discard();
     }
 
     TkelFileStream& Stream() { return *stream_; }
@@ -125,25 +105,18 @@ public:
     // has replaced the target yet.
     void Finish()
     {
-        if (sync_ && !temporary_.empty())
+        if (sync_ && !temporary_.Path().empty())
             stream_->Sync();
         stream_->Close();
-        if (keepIfUnchanged_ && !temporary_.empty() && SameContent(temporary_, target_))
-            Discard();
+        if (keepIfUnchanged_ && !temporary_.Path().empty() && SameContent(temporary_.Path(), target_))
+            temporary_.Discard();
     }
 
     // The finished temporary file replaces the target.
     void Publish()
     {
-        if (temporary_.empty())
-            return;
-        if (!Platform::ReplaceFile(temporary_, target_)) {
-            const std::string reason = Platform::LastErrorText();
-            Discard();
-            throw EFCreateError(path_, reason);
-        }
-        Platform::KeepOnInterrupt(temporary_.c_str());
-        temporary_.clear();
+        if (!temporary_.Path().empty())
+            temporary_.Replace(target_, path_);
     }
 
 private:
@@ -167,41 +140,15 @@ private:
     // one 0666 less the umask.
     int CreateTemporary(const Platform::TFileInfo* old)
     {
-        const std::string stem = FolderOf(target_) + "." + NameOf(target_) + ".tessaloom-";
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            // Registered before it exists, so an interrupt at any moment
-            // after the create finds it.
-            temporary_ = stem + RandomSuffix();
-            Platform::RemoveOnInterrupt(temporary_.c_str());
-            const int fd = Platform::CreateExclusive(temporary_, old ? 0600 : 0666);
-            if (fd >= 0) {
-                if (old)
-                    Platform::CopyOwnerAndMode(fd, *old);
-                return fd;
-            }
-            const Platform::TFailure failure = Platform::LastFailure();
-            Platform::KeepOnInterrupt(temporary_.c_str());
-            temporary_.clear();
-            if (failure != Platform::TFailure::Exists)
-                return -1;
-        }
-        return -1;
-    }
-
-    void Discard() noexcept
-    {
-        if (temporary_.empty())
-            return;
-        // Removed before it leaves the registry, so an interrupt in between
-        // still finds it.
-        Platform::RemoveFile(temporary_);
-        Platform::KeepOnInterrupt(temporary_.c_str());
-        temporary_.clear();
+        const int fd = temporary_.Create(StemBeside(target_, ".tessaloom-"), old ? 0600 : 0666);
+        if (fd >= 0 && old)
+            Platform::CopyOwnerAndMode(fd, *old);
+        return fd;
     }
 
     std::string path_;      // as the user gave it: named in messages
     std::string target_;    // the file replaced: path_ with symlinks followed
-    std::string temporary_; // the file written, while it is not in place
+    TTemporaryFile temporary_; // the file written, while it is not in place
     bool sync_;
     bool keepIfUnchanged_;
     std::unique_ptr<TkelFileStream> stream_;
