@@ -21,6 +21,16 @@ inline constexpr uint64_t ArchiveMemberAlignment = 2;
 // name itself first in the data.
 inline constexpr std::string_view ArchiveBsdNamePrefix = "#1/";
 
+// Whether a member called `name` is one of the archivers' tables, not a
+// member file: GNU's and MSVC's symbol tables "/", "/SYM64/" and
+// "/<ECSYMBOLS>/" and table of long names "//"; BSD's "__.SYMDEF" and
+// "__.SYMDEF SORTED".
+constexpr bool IsArchiveTable(std::string_view name) noexcept
+{
+    return name.starts_with("/ ") || name.starts_with("//") || name.starts_with("/<") || name.starts_with("/SYM64/") ||
+           name.starts_with("__.SYMDEF");
+}
+
 // The member header: decimal numbers (octal for the mode), filled up with
 // spaces.
 struct TArchiveMemberHeader {

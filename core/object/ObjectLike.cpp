@@ -23,7 +23,7 @@ namespace {
 // LLVM bitcode, plain and in its wrapper: what -flto's "objects" hold.
 constexpr std::string_view BitcodeMagic{"BC\xC0\xDE", 4}, BitcodeWrapperMagic{"\xDE\xC0\x17\x0B", 4};
 
-// "0x01C4", "0x0100000C": 4 or 8 digits.
+// "0x0ABC", "0x0ABCDEF0": 4 or 8 digits.
 std::string Hex(uint32_t value)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -201,7 +201,7 @@ TObjectTarget Archive(const TByteReader& f)
         uint64_t dataAt = at + headerSize;
         uint64_t size = std::stoull(sizeText);
         f.Need(dataAt, size);
-        if (name.substr(0, ArchiveBsdNamePrefix.size()) == ArchiveBsdNamePrefix) {
+        if (name.starts_with(ArchiveBsdNamePrefix)) {
             const std::string length(
                 name.substr(ArchiveBsdNamePrefix.size(), name.find_last_not_of(' ') + 1 - ArchiveBsdNamePrefix.size()));
             if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos ||
@@ -211,17 +211,15 @@ TObjectTarget Archive(const TByteReader& f)
             dataAt += name.size();
             size -= name.size();
         }
-        // GNU's and MSVC's "/", "//", "/SYM64/" and "/<ECSYMBOLS>/"; BSD's
-        // "__.SYMDEF" and "__.SYMDEF SORTED".
-        const bool table = name.substr(0, 2) == "/ " || name.substr(0, 2) == "//" || name.substr(0, 2) == "/<" ||
-                           name.substr(0, 7) == "/SYM64/" || name.substr(0, 9) == "__.SYMDEF";
-        if (!table)
+        if (!IsArchiveTable(name))
             return Object(f.Part(dataAt, size));
         at = AlignUp(dataAt + size, ArchiveMemberAlignment);
     }
     throw EObjectLikeRefused("it is an archive with no object in it");
 }
 
+// The machines a COFF file header is known by: those written, and 32-bit
+// ARM's and ARM64EC's, refused with their number.
 bool IsCoffMachine(uint32_t machine)
 {
     return machine == IMAGE_FILE_MACHINE_AMD64 || machine == IMAGE_FILE_MACHINE_I386 ||
