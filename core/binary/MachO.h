@@ -23,7 +23,8 @@ inline constexpr uint32_t MH_SUBSECTIONS_VIA_SYMBOLS = 0x2000;
 // CPU types and subtypes.
 inline constexpr uint32_t CPU_ARCH_ABI64 = 0x01000000;
 inline constexpr uint32_t CPU_TYPE_X86 = 7, CPU_TYPE_ARM = 12;
-inline constexpr uint32_t CPU_TYPE_X86_64 = CPU_TYPE_X86 | CPU_ARCH_ABI64, CPU_TYPE_ARM64 = CPU_TYPE_ARM | CPU_ARCH_ABI64;
+inline constexpr uint32_t CPU_TYPE_X86_64 = CPU_TYPE_X86 | CPU_ARCH_ABI64,
+                          CPU_TYPE_ARM64 = CPU_TYPE_ARM | CPU_ARCH_ABI64;
 inline constexpr uint32_t CPU_SUBTYPE_X86_64_ALL = 3, CPU_SUBTYPE_ARM64_ALL = 0, CPU_SUBTYPE_ARM64E = 2;
 
 // Load commands.

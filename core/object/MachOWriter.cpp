@@ -98,7 +98,6 @@ void WriteMachOObject(const TObjectSection& section, const TObjectTarget& target
     const TMachOLayout l = LayOut(section, target, strings.size());
     CheckObjectSize(section, target, l.FileSize, MaxOffset);
     const auto symbolCount = static_cast<uint32_t>(symbols.size());
-    const auto dataAt = static_cast<uint32_t>(l.DataAt);
 
     TByteWriter head(Order);
     WriteRecord(head, TMachHeader64{.CpuType = target.Machine,
@@ -111,9 +110,10 @@ void WriteMachOObject(const TObjectSection& section, const TObjectTarget& target
                                     // keep their distances.
                                     .Flags = symbolCount == 1 ? MH_SUBSECTIONS_VIA_SYMBOLS : 0});
 
-    // Objects have one unnamed segment, at address 0.
+    // Objects have one unnamed segment, at address 0, with its one section.
+    const uint64_t segmentSize = RecordSize<TSegmentCommand64>() + RecordSize<TSection64>();
     WriteRecord(head,
-                TSegmentCommand64{.Size = static_cast<uint32_t>(RecordSize<TSegmentCommand64>() + RecordSize<TSection64>()),
+                TSegmentCommand64{.Size = static_cast<uint32_t>(segmentSize),
                                   .VmSize = section.Size,
                                   .FileOffset = l.DataAt,
                                   .FileSize = section.Size,
@@ -123,7 +123,7 @@ void WriteMachOObject(const TObjectSection& section, const TObjectTarget& target
     WriteRecord(head, TSection64{.SectionName = FixedText<16>(section.ReadOnly ? "__const" : "__data"),
                                  .SegmentName = FixedText<16>(section.ReadOnly ? "__TEXT" : "__DATA"),
                                  .Size = section.Size,
-                                 .Offset = dataAt,
+                                 .Offset = static_cast<uint32_t>(l.DataAt),
                                  .Alignment = AlignmentExponent(section.Alignment),
                                  .Flags = S_REGULAR});
 

@@ -30,8 +30,8 @@ struct TObjectTarget {
     uint8_t ElfAbiVersion = 0;
     // COFF: the value of the @feat.00 symbol, where there is one.
     std::optional<uint32_t> CoffFeatures = {};
-    // Mach-O: cpusubtype; the command that states the system (0 for none;
-    // binary/MachO.h), the platform (LC_BUILD_VERSION's; the older commands each imply
+    // Mach-O: cpusubtype; the command that states the system (0 for none),
+    // the platform (LC_BUILD_VERSION's; the older commands each imply
     // theirs), the oldest version of it the object declares itself built
     // for and the SDK's version (X.Y.Z as 0xXXXXYYZZ; 0 for none).
     uint32_t MachOSubtype = 0;
