@@ -17,22 +17,19 @@
 // the linkers need none.
 #include "object/CoffWriter.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
+#include "binary/Coff.h"
+#include "binary/Record.h"
 #include "object/ObjectTables.h"
 
 namespace {
 
-constexpr uint64_t FileHeaderSize = 20, SectionHeaderSize = 40;
-constexpr uint32_t IMAGE_SCN_CNT_INITIALIZED_DATA = 0x00000040, IMAGE_SCN_MEM_READ = 0x40000000,
-                   IMAGE_SCN_MEM_WRITE = 0x80000000;
-constexpr int IMAGE_SCN_ALIGN_SHIFT = 20; // IMAGE_SCN_ALIGN_1BYTES is 1 << 20, 2 bytes 2 << 20, ...
-constexpr uint16_t IMAGE_SYM_ABSOLUTE = 0xFFFF; // section number -1
-constexpr uint8_t IMAGE_SYM_CLASS_EXTERNAL = 2, IMAGE_SYM_CLASS_STATIC = 3;
 constexpr uint64_t MaxOffset = std::numeric_limits<uint32_t>::max();
-constexpr uint32_t MaxAlignment = 8192; // IMAGE_SCN_ALIGN_8192BYTES, the largest flag
 
 // Where each part of the file lies: the headers, the data right after
 // them, then the symbols and names.
@@ -43,50 +40,29 @@ struct TCoffLayout {
 TCoffLayout LayOut(const TObjectSection& section, uint64_t symbolsSize)
 {
     TCoffLayout l;
-    l.DataAt = FileHeaderSize + SectionHeaderSize;
+    l.DataAt = RecordSize<TCoffFileHeader>() + RecordSize<TCoffSectionHeader>();
     l.SymbolsAt = l.DataAt + section.Size;
     l.FileSize = l.SymbolsAt + symbolsSize;
     return l;
 }
 
-uint32_t AlignmentFlag(uint32_t alignment)
+// A symbol's name field: the name when it fits, else its offset in the
+// string table, where it is added.
+std::array<char, 8> SymbolName(const std::string& name, std::string& strings)
 {
-    uint32_t code = 1;
-    while ((uint32_t{1} << (code - 1)) < alignment)
-        ++code;
-    return code << IMAGE_SCN_ALIGN_SHIFT;
-}
-
-// A symbol's name: inline when it fits the 8 bytes, else its offset in
-// the string table (which counts its own 4-byte size first).
-void PutSymbolName(TByteWriter& t, const std::string& name, std::string& strings)
-{
-    if (name.size() <= 8) {
-        t.Field(name, 8);
-        return;
-    }
-    t.U32(0);
-    t.U32(4 + strings.size());
+    if (name.size() <= CoffShortNameSize)
+        return FixedText<8>(name);
+    const auto at = static_cast<uint32_t>(4 + strings.size());
     strings += name;
     strings += '\0';
-}
-
-void PutSymbol(TByteWriter& t, const std::string& name, std::string& strings, uint32_t value,
-               uint16_t section, uint8_t storageClass)
-{
-    PutSymbolName(t, name, strings);
-    t.U32(value);
-    t.U16(section);
-    t.U16(0); // type: not a function
-    t.U8(storageClass);
-    t.U8(0); // no auxiliary records
+    return CoffLongName(at);
 }
 
 } // namespace
 
 void WriteCoffObject(const TObjectSection& section, const TObjectTarget& target, TOutputSink& out)
 {
-    if (section.Alignment > MaxAlignment)
+    if (section.Alignment > CoffMaxAlignment)
         throw std::invalid_argument("a COFF section is aligned to 8192 bytes at most");
 
     // The symbols and the string table, which do not depend on the offsets.
@@ -94,14 +70,25 @@ void WriteCoffObject(const TObjectSection& section, const TObjectTarget& target,
     TByteWriter symbols;
     uint32_t symbolCount = 0;
     if (target.CoffFeatures) {
-        PutSymbol(symbols, "@feat.00", strings, *target.CoffFeatures, IMAGE_SYM_ABSOLUTE, IMAGE_SYM_CLASS_STATIC);
+        WriteRecord(symbols,
+                    TCoffSymbol{.Name = SymbolName(std::string(CoffFeaturesSymbol), strings),
+                                .Value = *target.CoffFeatures,
+                                .Section = IMAGE_SYM_ABSOLUTE,
+                                .Type = IMAGE_SYM_TYPE_NULL,
+                                .StorageClass = IMAGE_SYM_CLASS_STATIC},
+                    TCoffForm::Plain);
         ++symbolCount;
     }
     for (const TObjectSymbol& symbol : section.Symbols) {
         // The value is the offset in the section, which fits 32 bits once
         // the file does.
-        PutSymbol(symbols, SymbolSpelling(target, symbol.Name), strings, static_cast<uint32_t>(symbol.Offset), 1,
-                  IMAGE_SYM_CLASS_EXTERNAL);
+        WriteRecord(symbols,
+                    TCoffSymbol{.Name = SymbolName(SymbolSpelling(target, symbol.Name), strings),
+                                .Value = static_cast<uint32_t>(symbol.Offset),
+                                .Section = 1,
+                                .Type = IMAGE_SYM_TYPE_NULL,
+                                .StorageClass = IMAGE_SYM_CLASS_EXTERNAL},
+                    TCoffForm::Plain);
         ++symbolCount;
     }
     symbols.U32(4 + strings.size());
@@ -111,25 +98,19 @@ void WriteCoffObject(const TObjectSection& section, const TObjectTarget& target,
     CheckObjectSize(section, target, l.FileSize, MaxOffset);
 
     TByteWriter head;
-    head.U16(target.Machine);
-    head.U16(1); // sections
-    head.U32(0); // time stamp
-    head.U32(l.SymbolsAt);
-    head.U32(symbolCount);
-    head.U16(0); // no optional header in an object
-    head.U16(0); // characteristics: none apply to an object
-
-    head.Field(section.ReadOnly ? ".rdata" : ".data", 8);
-    head.U32(0); // VirtualSize: 0 in objects
-    head.U32(0); // VirtualAddress
-    head.U32(section.Size);
-    head.U32(section.Size == 0 ? 0 : l.DataAt); // no raw data, no pointer to it
-    head.U32(0); // relocations
-    head.U32(0); // line numbers
-    head.U16(0);
-    head.U16(0);
-    head.U32(IMAGE_SCN_CNT_INITIALIZED_DATA | IMAGE_SCN_MEM_READ |
-             (section.ReadOnly ? 0 : IMAGE_SCN_MEM_WRITE) | AlignmentFlag(section.Alignment));
+    // No optional header in an object, and none of the characteristics
+    // applies to one.
+    WriteRecord(head, TCoffFileHeader{.Machine = static_cast<uint16_t>(target.Machine),
+                                      .SectionCount = 1,
+                                      .SymbolsAt = static_cast<uint32_t>(l.SymbolsAt),
+                                      .SymbolCount = symbolCount});
+    WriteRecord(head, TCoffSectionHeader{.Name = FixedText<8>(section.ReadOnly ? ".rdata" : ".data"),
+                                         .RawDataSize = static_cast<uint32_t>(section.Size),
+                                         // no raw data, no pointer to it
+                                         .RawDataAt = static_cast<uint32_t>(section.Size == 0 ? 0 : l.DataAt),
+                                         .Characteristics = IMAGE_SCN_CNT_INITIALIZED_DATA | IMAGE_SCN_MEM_READ |
+                                                            (section.ReadOnly ? 0 : IMAGE_SCN_MEM_WRITE) |
+                                                            CoffAlignmentFlag(section.Alignment)});
     WriteTable(out, head);
 
     WriteSectionBytes(section, out);

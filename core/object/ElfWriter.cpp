@@ -35,77 +35,24 @@
 #include <limits>
 #include <vector>
 
+#include "binary/Elf.h"
+#include "binary/Record.h"
 #include "object/ObjectTables.h"
 
 namespace {
 
-constexpr uint32_t SHT_PROGBITS = 1, SHT_SYMTAB = 2, SHT_STRTAB = 3, SHT_NOTE = 7;
-constexpr uint64_t SHF_WRITE = 1, SHF_ALLOC = 2;
-constexpr uint32_t STB_GLOBAL = 1, STT_OBJECT = 1;
-constexpr uint32_t ET_REL = 1, EV_CURRENT = 1;
-constexpr uint8_t ELFCLASS32 = 1, ELFCLASS64 = 2, ELFDATA2LSB = 1;
-constexpr uint32_t EM_386 = 3, EM_X86_64 = 62, EM_AARCH64 = 183;
-// The property note (the "Linux Extensions to gABI" and the x86-64 and
-// AArch64 psABIs).
-constexpr uint32_t NT_GNU_PROPERTY_TYPE_0 = 5;
-constexpr uint32_t GNU_PROPERTY_X86_FEATURE_1_AND = 0xC0000002, GNU_PROPERTY_X86_FEATURE_1_IBT = 1,
-                   GNU_PROPERTY_X86_FEATURE_1_SHSTK = 2;
-constexpr uint32_t GNU_PROPERTY_AARCH64_FEATURE_1_AND = 0xC0000000, GNU_PROPERTY_AARCH64_FEATURE_1_BTI = 1,
-                   GNU_PROPERTY_AARCH64_FEATURE_1_PAC = 2;
+// Every ELF target of the table is little-endian (object/ObjectTarget.h).
+constexpr TByteOrder Order = TByteOrder::Little;
 
 // The first sections' indexes; the note of properties, where there is one,
 // comes next, then the tables.
-enum : uint32_t { NullSection, DataSection, StackNote, FirstOptional };
+enum : uint16_t { NullSection, DataSection, StackNote, FirstOptional };
 
-// The sizes of the structures of each class.
-struct TElfClass {
-    bool Wide;
-    // TableAlignment: of the symbol table and the property note, the size
-    // of the class's words (8 for ELFCLASS64, 4 for ELFCLASS32).
-    uint32_t HeaderSize, SectionHeaderSize, SymbolSize, TableAlignment;
-    uint64_t MaxOffset; // the largest value of Elf32_Off / Elf64_Off, as a file may reach it
-};
-constexpr TElfClass Elf32{false, 52, 40, 16, 4, std::numeric_limits<uint32_t>::max()};
-constexpr TElfClass Elf64{true, 64, 64, 24, 8, static_cast<uint64_t>(std::numeric_limits<int64_t>::max())};
-
-struct TSectionHeader {
-    uint32_t Name = 0, Type = 0;
-    uint64_t Flags = 0, Offset = 0, Size = 0;
-    uint32_t Link = 0, Info = 0;
-    uint64_t Alignment = 0, EntrySize = 0;
-};
-
-void PutSectionHeader(TByteWriter& t, const TElfClass& c, const TSectionHeader& h)
+// The largest value of Elf32_Off / Elf64_Off, as a file may reach it.
+constexpr uint64_t MaxOffset(TElfClass c)
 {
-    t.U32(h.Name);
-    t.U32(h.Type);
-    t.Word(h.Flags, c.Wide);
-    t.Word(0, c.Wide); // sh_addr: a relocatable object is placed by the linker
-    t.Word(h.Offset, c.Wide);
-    t.Word(h.Size, c.Wide);
-    t.U32(h.Link);
-    t.U32(h.Info);
-    t.Word(h.Alignment, c.Wide);
-    t.Word(h.EntrySize, c.Wide);
-}
-
-void PutSymbol(TByteWriter& t, const TElfClass& c, uint32_t name, uint32_t info, uint32_t section,
-               uint64_t value, uint64_t size)
-{
-    t.U32(name);
-    if (c.Wide) {
-        t.U8(info);
-        t.U8(0); // st_other: default visibility
-        t.U16(section);
-        t.U64(value); // the offset in its section
-        t.U64(size);
-    } else {
-        t.U32(value);
-        t.U32(size);
-        t.U8(info);
-        t.U8(0);
-        t.U16(section);
-    }
+    return IsWide(c) ? static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
+                     : std::numeric_limits<uint32_t>::max();
 }
 
 // The .note.gnu.property of `target`, or nothing for a machine without
@@ -115,7 +62,7 @@ void PutSymbol(TByteWriter& t, const TElfClass& c, uint32_t name, uint32_t info,
 // as the gABI's extension asks: readers (ld, lld, the kernel and the
 // dynamic loader) step through the properties by that alignment, so a
 // 64-bit note aligned to 4 would be read wrongly, or refused.
-std::string PropertyNote(const TObjectTarget& target, const TElfClass& c)
+std::string PropertyNote(const TObjectTarget& target, TElfClass c)
 {
     uint32_t property = 0, features = 0;
     if (target.Machine == EM_X86_64 || target.Machine == EM_386) {
@@ -127,21 +74,19 @@ std::string PropertyNote(const TObjectTarget& target, const TElfClass& c)
     } else {
         return {};
     }
-    TByteWriter desc;
-    desc.U32(property);
-    desc.U32(4); // pr_datasz
+    TByteWriter desc(Order);
+    WriteRecord(desc, TElfPropertyHeader{.Type = property, .DataSize = sizeof features});
     desc.U32(features);
-    desc.AlignTo(c.TableAlignment);
+    desc.AlignTo(ElfWordSize(c));
 
-    TByteWriter note;
-    note.U32(4); // n_namesz: "GNU" and its NUL
-    note.U32(desc.Size());
-    note.U32(NT_GNU_PROPERTY_TYPE_0);
-    note.Text(std::string_view("GNU", 4));
-    note.AlignTo(c.TableAlignment); // the descriptor starts at the note's alignment
-    std::string bytes = note.Bytes();
-    bytes += desc.Bytes();
-    return bytes;
+    TByteWriter note(Order);
+    WriteRecord(note, TElfNoteHeader{.NameSize = static_cast<uint32_t>(ElfNoteOwnerGnu.size()),
+                                     .DescSize = static_cast<uint32_t>(desc.Size()),
+                                     .Type = NT_GNU_PROPERTY_TYPE_0});
+    note.Text(ElfNoteOwnerGnu);
+    note.AlignTo(ElfWordSize(c)); // the descriptor starts at the note's alignment
+    note.Text(desc.Bytes());
+    return note.Bytes();
 }
 
 // Where each part of the file lies, in file order.
@@ -157,18 +102,18 @@ struct TElfLayout {
 
 // The data after the header, at an offset aligned as the section is (8 at
 // least), and the tables after the data.
-TElfLayout LayOut(const TElfClass& c, const TObjectSection& section, uint64_t noteSize, uint64_t stringsSize,
+TElfLayout LayOut(TElfClass c, const TObjectSection& section, uint64_t noteSize, uint64_t stringsSize,
                   uint64_t sectionNamesSize, uint32_t sectionCount)
 {
     TElfLayout l;
-    l.DataAt = AlignUp(c.HeaderSize, std::max<uint64_t>(8, section.Alignment));
-    l.NoteAt = AlignUp(l.DataAt + section.Size, c.TableAlignment);
+    l.DataAt = AlignUp(RecordSize<TElfHeader>(c), std::max<uint64_t>(8, section.Alignment));
+    l.NoteAt = AlignUp(l.DataAt + section.Size, ElfWordSize(c));
     l.SymbolsAt = l.NoteAt + noteSize; // the note's size is a multiple of its alignment
-    l.SymbolsSize = (1 + uint64_t{section.Symbols.size()}) * c.SymbolSize; // the null symbol first
+    l.SymbolsSize = (1 + uint64_t{section.Symbols.size()}) * RecordSize<TElfSymbol>(c); // the null symbol first
     l.StringsAt = l.SymbolsAt + l.SymbolsSize;
     l.SectionNamesAt = l.StringsAt + stringsSize;
-    l.HeadersAt = AlignUp(l.SectionNamesAt + sectionNamesSize, c.TableAlignment);
-    l.FileSize = l.HeadersAt + uint64_t{sectionCount} * c.SectionHeaderSize;
+    l.HeadersAt = AlignUp(l.SectionNamesAt + sectionNamesSize, ElfWordSize(c));
+    l.FileSize = l.HeadersAt + uint64_t{sectionCount} * RecordSize<TElfSectionHeader>(c);
     return l;
 }
 
@@ -176,10 +121,10 @@ TElfLayout LayOut(const TElfClass& c, const TObjectSection& section, uint64_t no
 
 void WriteElfObject(const TObjectSection& section, const TObjectTarget& target, TOutputSink& out)
 {
-    const TElfClass& c = target.Is64Bit ? Elf64 : Elf32;
+    const TElfClass c = target.Is64Bit ? TElfClass::Elf64 : TElfClass::Elf32;
     const std::string note = PropertyNote(target, c);
-    const uint32_t symbolTable = note.empty() ? FirstOptional : FirstOptional + 1;
-    const uint32_t stringTable = symbolTable + 1, sectionNames = symbolTable + 2, sectionCount = symbolTable + 3;
+    const uint16_t symbolTable = note.empty() ? FirstOptional : FirstOptional + 1;
+    const uint16_t stringTable = symbolTable + 1, sectionNames = symbolTable + 2, sectionCount = symbolTable + 3;
 
     // The names: .strtab holds the symbols', .shstrtab the sections'.
     TNameTable strtab(std::string(1, '\0'));
@@ -196,29 +141,25 @@ void WriteElfObject(const TObjectSection& section, const TObjectTarget& target, 
 
     const TElfLayout l =
         LayOut(c, section, note.size(), strtab.Text().size(), shstrtab.Text().size(), sectionCount);
-    CheckObjectSize(section, target, l.FileSize, c.MaxOffset);
+    CheckObjectSize(section, target, l.FileSize, MaxOffset(c));
 
-    TByteWriter head;
-    head.Text("\x7F" "ELF");
-    head.U8(c.Wide ? ELFCLASS64 : ELFCLASS32);
-    head.U8(ELFDATA2LSB);
-    head.U8(EV_CURRENT);
-    head.U8(target.ElfOsAbi);
-    head.U8(target.ElfAbiVersion);
-    head.Zeros(7); // padding
-    head.U16(ET_REL);
-    head.U16(target.Machine);
-    head.U32(EV_CURRENT);
-    head.Word(0, c.Wide); // e_entry
-    head.Word(0, c.Wide); // e_phoff: no program headers in an object
-    head.Word(l.HeadersAt, c.Wide);
-    head.U32(target.ElfFlags);
-    head.U16(c.HeaderSize);
-    head.U16(0); // e_phentsize
-    head.U16(0); // e_phnum
-    head.U16(c.SectionHeaderSize);
-    head.U16(sectionCount);
-    head.U16(sectionNames);
+    TByteWriter head(Order);
+    WriteRecord(head,
+                TElfHeader{.Ident = {.Class = static_cast<uint8_t>(c),
+                                     .Data = ElfData(Order),
+                                     .Version = EV_CURRENT,
+                                     .OsAbi = target.ElfOsAbi,
+                                     .AbiVersion = target.ElfAbiVersion},
+                           .Type = ET_REL,
+                           .Machine = static_cast<uint16_t>(target.Machine),
+                           .Version = EV_CURRENT,
+                           .SectionHeadersAt = l.HeadersAt, // no program headers in an object
+                           .Flags = target.ElfFlags,
+                           .HeaderSize = static_cast<uint16_t>(RecordSize<TElfHeader>(c)),
+                           .SectionHeaderSize = static_cast<uint16_t>(RecordSize<TElfSectionHeader>(c)),
+                           .SectionHeaderCount = sectionCount,
+                           .SectionNamesIndex = sectionNames},
+                c);
     head.ZerosTo(l.DataAt);
     WriteTable(out, head);
 
@@ -226,31 +167,68 @@ void WriteElfObject(const TObjectSection& section, const TObjectTarget& target, 
 
     // The tail starts where the data ends.
     const uint64_t tailAt = l.DataAt + section.Size;
-    TByteWriter tail;
+    TByteWriter tail(Order);
     tail.ZerosTo(l.NoteAt - tailAt);
     tail.Text(note);
-    PutSymbol(tail, c, 0, 0, 0, 0, 0);
+    WriteRecord(tail, TElfSymbol{}, c);
     for (size_t i = 0; i < section.Symbols.size(); ++i)
-        PutSymbol(tail, c, symbolNames[i], STB_GLOBAL << 4 | STT_OBJECT, DataSection, section.Symbols[i].Offset,
-                  section.Symbols[i].Size);
+        WriteRecord(tail,
+                    TElfSymbol{.Name = symbolNames[i],
+                               .Info = ElfSymbolInfo(STB_GLOBAL, STT_OBJECT),
+                               .Other = STV_DEFAULT,
+                               .Section = DataSection,
+                               .Value = section.Symbols[i].Offset,
+                               .Size = section.Symbols[i].Size},
+                    c);
     tail.Text(strtab.Text());
     tail.Text(shstrtab.Text());
     tail.ZerosTo(l.HeadersAt - tailAt);
 
-    PutSectionHeader(tail, c, {});
-    PutSectionHeader(tail, c,
-                     {dataNameAt, SHT_PROGBITS, section.ReadOnly ? SHF_ALLOC : SHF_ALLOC | SHF_WRITE, l.DataAt,
-                      section.Size, 0, 0, section.Alignment, 0});
-    PutSectionHeader(tail, c, {stackNoteAt, SHT_PROGBITS, 0, l.NoteAt, 0, 0, 0, 1, 0});
+    const uint64_t wordSize = ElfWordSize(c);
+    WriteRecord(tail, TElfSectionHeader{}, c);
+    WriteRecord(tail,
+                TElfSectionHeader{.Name = dataNameAt,
+                                  .Type = SHT_PROGBITS,
+                                  .Flags = section.ReadOnly ? SHF_ALLOC : SHF_ALLOC | SHF_WRITE,
+                                  .Offset = l.DataAt,
+                                  .Size = section.Size,
+                                  .Alignment = section.Alignment},
+                c);
+    WriteRecord(tail,
+                TElfSectionHeader{.Name = stackNoteAt, .Type = SHT_PROGBITS, .Offset = l.NoteAt, .Alignment = 1}, c);
     if (!note.empty())
-        PutSectionHeader(tail, c,
-                         {propertyNoteAt, SHT_NOTE, SHF_ALLOC, l.NoteAt, note.size(), 0, 0, c.TableAlignment, 0});
+        WriteRecord(tail,
+                    TElfSectionHeader{.Name = propertyNoteAt,
+                                      .Type = SHT_NOTE,
+                                      .Flags = SHF_ALLOC,
+                                      .Offset = l.NoteAt,
+                                      .Size = note.size(),
+                                      .Alignment = wordSize},
+                    c);
     // sh_info of a symbol table: the index of its first global symbol.
-    PutSectionHeader(tail, c,
-                     {symtabAt, SHT_SYMTAB, 0, l.SymbolsAt, l.SymbolsSize, stringTable, 1, c.TableAlignment,
-                      c.SymbolSize});
-    PutSectionHeader(tail, c, {strtabAt, SHT_STRTAB, 0, l.StringsAt, strtab.Text().size(), 0, 0, 1, 0});
-    PutSectionHeader(tail, c,
-                     {shstrtabAt, SHT_STRTAB, 0, l.SectionNamesAt, shstrtab.Text().size(), 0, 0, 1, 0});
+    WriteRecord(tail,
+                TElfSectionHeader{.Name = symtabAt,
+                                  .Type = SHT_SYMTAB,
+                                  .Offset = l.SymbolsAt,
+                                  .Size = l.SymbolsSize,
+                                  .Link = stringTable,
+                                  .Info = 1,
+                                  .Alignment = wordSize,
+                                  .EntrySize = RecordSize<TElfSymbol>(c)},
+                c);
+    WriteRecord(tail,
+                TElfSectionHeader{.Name = strtabAt,
+                                  .Type = SHT_STRTAB,
+                                  .Offset = l.StringsAt,
+                                  .Size = strtab.Text().size(),
+                                  .Alignment = 1},
+                c);
+    WriteRecord(tail,
+                TElfSectionHeader{.Name = shstrtabAt,
+                                  .Type = SHT_STRTAB,
+                                  .Offset = l.SectionNamesAt,
+                                  .Size = shstrtab.Text().size(),
+                                  .Alignment = 1},
+                c);
     WriteTable(out, tail);
 }

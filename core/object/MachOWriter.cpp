@@ -28,34 +28,32 @@
 #include <utility>
 #include <vector>
 
+#include "binary/MachO.h"
+#include "binary/Record.h"
 #include "object/ObjectTables.h"
 
 namespace {
 
-constexpr uint32_t MH_MAGIC_64 = 0xFEEDFACF, MH_OBJECT = 1, MH_SUBSECTIONS_VIA_SYMBOLS = 0x2000;
-constexpr uint32_t LC_SYMTAB = 0x2, LC_DYSYMTAB = 0xB, LC_SEGMENT_64 = 0x19;
-constexpr uint32_t VM_PROT_ALL = 7; // read, write, execute: what objects' segments declare
-constexpr uint32_t S_REGULAR = 0;
-constexpr uint8_t N_SECT = 0xE, N_EXT = 0x1;
+// Both Mach-O targets of the table are little-endian (object/ObjectTarget.h).
+constexpr TByteOrder Order = TByteOrder::Little;
 
-constexpr uint64_t HeaderSize = 32, SegmentCommandSize = 72, SectionSize = 80, BuildVersionSize = 24,
-                   VersionMinSize = 16, SymtabCommandSize = 24, DysymtabCommandSize = 80, SymbolSize = 16;
+constexpr uint64_t MaxOffset = std::numeric_limits<uint32_t>::max();
 
 // The size of the command that states the system, 0 for none.
 uint64_t VersionCommandSize(const TObjectTarget& target)
 {
     switch (target.MachOVersionCommand) {
     case 0: return 0;
-    case MachOBuildVersion: return BuildVersionSize;
-    default: return VersionMinSize;
+    case LC_BUILD_VERSION: return RecordSize<TBuildVersionCommand>();
+    default: return RecordSize<TVersionMinCommand>();
     }
 }
 
 uint64_t CommandsSize(const TObjectTarget& target)
 {
-    return SegmentCommandSize + SectionSize + VersionCommandSize(target) + SymtabCommandSize + DysymtabCommandSize;
+    return RecordSize<TSegmentCommand64>() + RecordSize<TSection64>() + VersionCommandSize(target) +
+           RecordSize<TSymtabCommand>() + RecordSize<TDysymtabCommand>();
 }
-constexpr uint64_t MaxOffset = std::numeric_limits<uint32_t>::max();
 
 uint32_t AlignmentExponent(uint32_t alignment)
 {
@@ -73,9 +71,9 @@ struct TMachOLayout {
 TMachOLayout LayOut(const TObjectSection& section, const TObjectTarget& target, uint64_t stringsSize)
 {
     TMachOLayout l;
-    l.DataAt = AlignUp(HeaderSize + CommandsSize(target), std::max<uint64_t>(8, section.Alignment));
+    l.DataAt = AlignUp(RecordSize<TMachHeader64>() + CommandsSize(target), std::max<uint64_t>(8, section.Alignment));
     l.SymbolsAt = AlignUp(l.DataAt + section.Size, 8);
-    l.StringsAt = l.SymbolsAt + section.Symbols.size() * SymbolSize;
+    l.StringsAt = l.SymbolsAt + section.Symbols.size() * RecordSize<TNlist64>();
     l.FileSize = l.StringsAt + stringsSize;
     return l;
 }
@@ -99,88 +97,71 @@ void WriteMachOObject(const TObjectSection& section, const TObjectTarget& target
 
     const TMachOLayout l = LayOut(section, target, strings.size());
     CheckObjectSize(section, target, l.FileSize, MaxOffset);
+    const auto symbolCount = static_cast<uint32_t>(symbols.size());
 
-    TByteWriter head;
-    head.U32(MH_MAGIC_64);
-    head.U32(target.Machine);
-    head.U32(target.MachOSubtype);
-    head.U32(MH_OBJECT);
-    head.U32(target.MachOVersionCommand == 0 ? 3 : 4); // load commands
-    head.U32(CommandsSize(target));
-    // One symbol may be dropped on its own by -dead_strip; several keep
-    // the section whole, in one piece, so they keep their distances.
-    head.U32(symbols.size() == 1 ? MH_SUBSECTIONS_VIA_SYMBOLS : 0);
-    head.U32(0); // reserved
+    TByteWriter head(Order);
+    WriteRecord(head, TMachHeader64{.CpuType = target.Machine,
+                                    .CpuSubtype = target.MachOSubtype,
+                                    .FileType = MH_OBJECT,
+                                    .CommandCount = target.MachOVersionCommand == 0 ? 3u : 4u,
+                                    .CommandsSize = static_cast<uint32_t>(CommandsSize(target)),
+                                    // One symbol may be dropped on its own by -dead_strip;
+                                    // several keep the section whole, in one piece, so they
+                                    // keep their distances.
+                                    .Flags = symbolCount == 1 ? MH_SUBSECTIONS_VIA_SYMBOLS : 0});
 
-    head.U32(LC_SEGMENT_64);
-    head.U32(SegmentCommandSize + SectionSize);
-    head.Field("", 16); // segname: objects have one unnamed segment
-    head.U64(0);        // vmaddr
-    head.U64(section.Size);
-    head.U64(l.DataAt);
-    head.U64(section.Size);
-    head.U32(VM_PROT_ALL);
-    head.U32(VM_PROT_ALL);
-    head.U32(1); // sections
-    head.U32(0); // flags
+    // Objects have one unnamed segment, at address 0, with its one section.
+    const uint64_t segmentSize = RecordSize<TSegmentCommand64>() + RecordSize<TSection64>();
+    WriteRecord(head,
+                TSegmentCommand64{.Size = static_cast<uint32_t>(segmentSize),
+                                  .VmSize = section.Size,
+                                  .FileOffset = l.DataAt,
+                                  .FileSize = section.Size,
+                                  .MaxProtection = VM_PROT_ALL, // what objects' segments declare
+                                  .InitialProtection = VM_PROT_ALL,
+                                  .SectionCount = 1});
+    WriteRecord(head, TSection64{.SectionName = FixedText<16>(section.ReadOnly ? "__const" : "__data"),
+                                 .SegmentName = FixedText<16>(section.ReadOnly ? "__TEXT" : "__DATA"),
+                                 .Size = section.Size,
+                                 .Offset = static_cast<uint32_t>(l.DataAt),
+                                 .Alignment = AlignmentExponent(section.Alignment),
+                                 .Flags = S_REGULAR});
 
-    head.Field(section.ReadOnly ? "__const" : "__data", 16);
-    head.Field(section.ReadOnly ? "__TEXT" : "__DATA", 16);
-    head.U64(0); // addr
-    head.U64(section.Size);
-    head.U32(l.DataAt);
-    head.U32(AlignmentExponent(section.Alignment));
-    head.U32(0); // reloff
-    head.U32(0); // nreloc
-    head.U32(S_REGULAR);
-    head.U32(0); // reserved1..3
-    head.U32(0);
-    head.U32(0);
-
-    if (target.MachOVersionCommand == MachOBuildVersion) {
-        head.U32(MachOBuildVersion);
-        head.U32(BuildVersionSize);
-        head.U32(target.MachOPlatform);
-        head.U32(target.MachOMinimumOs);
-        head.U32(target.MachOSdk);
-        head.U32(0); // tools: none
+    if (target.MachOVersionCommand == LC_BUILD_VERSION) {
+        WriteRecord(head, TBuildVersionCommand{.Size = static_cast<uint32_t>(RecordSize<TBuildVersionCommand>()),
+                                               .Platform = target.MachOPlatform,
+                                               .MinimumOs = target.MachOMinimumOs,
+                                               .Sdk = target.MachOSdk}); // no tools
     } else if (target.MachOVersionCommand != 0) {
-        head.U32(target.MachOVersionCommand); // LC_VERSION_MIN_*: its platform by its number
-        head.U32(VersionMinSize);
-        head.U32(target.MachOMinimumOs);
-        head.U32(target.MachOSdk);
+        // LC_VERSION_MIN_*: its platform by its number.
+        WriteRecord(head, TVersionMinCommand{.Command = target.MachOVersionCommand,
+                                             .Size = static_cast<uint32_t>(RecordSize<TVersionMinCommand>()),
+                                             .Version = target.MachOMinimumOs,
+                                             .Sdk = target.MachOSdk});
     }
 
-    head.U32(LC_SYMTAB);
-    head.U32(SymtabCommandSize);
-    head.U32(l.SymbolsAt);
-    head.U32(symbols.size());
-    head.U32(l.StringsAt);
-    head.U32(strings.size());
-
-    head.U32(LC_DYSYMTAB);
-    head.U32(DysymtabCommandSize);
-    head.U32(0);              // ilocalsym
-    head.U32(0);              // nlocalsym
-    head.U32(0);              // iextdefsym
-    head.U32(symbols.size()); // nextdefsym
-    head.U32(symbols.size()); // iundefsym
-    head.U32(0);              // nundefsym
-    head.Zeros(DysymtabCommandSize - 8 - 6 * 4); // no TOC, modules, indirect symbols or relocations
+    WriteRecord(head, TSymtabCommand{.Size = static_cast<uint32_t>(RecordSize<TSymtabCommand>()),
+                                     .SymbolsAt = static_cast<uint32_t>(l.SymbolsAt),
+                                     .SymbolCount = symbolCount,
+                                     .StringsAt = static_cast<uint32_t>(l.StringsAt),
+                                     .StringsSize = static_cast<uint32_t>(strings.size())});
+    // No local or undefined symbols; no table of contents, modules,
+    // indirect symbols or relocations.
+    WriteRecord(head, TDysymtabCommand{.Size = static_cast<uint32_t>(RecordSize<TDysymtabCommand>()),
+                                       .DefinedCount = symbolCount,
+                                       .FirstUndefined = symbolCount});
     head.ZerosTo(l.DataAt);
     WriteTable(out, head);
 
     WriteSectionBytes(section, out);
 
-    TByteWriter tail;
+    TByteWriter tail(Order);
     tail.ZerosTo(l.SymbolsAt - (l.DataAt + section.Size));
-    for (size_t i = 0; i < symbols.size(); ++i) {
-        tail.U32(nameAt[i]);
-        tail.U8(N_SECT | N_EXT);
-        tail.U8(1); // n_sect: sections count from 1
-        tail.U16(0);
-        tail.U64(symbols[i].second); // n_value: the section's address, 0, and the offset
-    }
+    for (size_t i = 0; i < symbols.size(); ++i)
+        WriteRecord(tail, TNlist64{.Name = nameAt[i],
+                                   .Type = N_SECT | N_EXT,
+                                   .Section = 1, // sections count from 1
+                                   .Value = symbols[i].second}); // the section's address, 0, and the offset
     tail.Text(strings);
     WriteTable(out, tail);
 }

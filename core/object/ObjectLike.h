@@ -26,7 +26,7 @@ public:
 // - 64-bit Mach-O for x86-64 or arm64: its CPU type and subtype, and the
 //   system it states (LC_BUILD_VERSION's platform, minimum version and SDK,
 //   or the older LC_VERSION_MIN_*);
-// - an archive (a static library, "!<arch>"), for its first object.
+// - an ar archive (a static library), for its first object.
 // The name is the table's for the same format, class and machine, else
 // binutils' generic one ("elf32-x86-64", "elf64-little"). Throws
 // EObjectLikeRefused for anything else: another format, another kind of

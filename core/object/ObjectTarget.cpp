@@ -2,39 +2,31 @@
 
 #include <array>
 
+#include "binary/Coff.h"
+#include "binary/Elf.h"
+#include "binary/MachO.h"
+
 namespace {
 
-// ELF e_machine (the System V gABI's list).
-constexpr uint32_t EM_386 = 3, EM_ARM = 40, EM_X86_64 = 62, EM_AARCH64 = 183, EM_RISCV = 243;
-// ELF e_flags: the ABI every object declares, here those Debian builds for.
-// - armhf (ARM ELF ABI): EABI version 5, hard-float (VFP registers carry
-//   floating-point arguments), as GCC marks every armhf object. GNU ld and
-//   lld compare these only between objects that hold code, so a data object
-//   would link without them; it declares them as the ABI asks of all.
-constexpr uint32_t EF_ARM_EABI_VER5 = 0x05000000, EF_ARM_ABI_FLOAT_HARD = 0x00000400;
-// - riscv64 (RISC-V psABI): lp64d, doubles in floating-point registers.
-//   lld refuses to mix objects of different float ABIs, code or not.
-//   EF_RISCV_RVC is left out: it says the code uses compressed
-//   instructions, and there is no code.
-constexpr uint32_t EF_RISCV_FLOAT_ABI_DOUBLE = 0x0004;
-
-// COFF Machine, as Windows' own headers name the values.
-constexpr uint32_t IMAGE_FILE_MACHINE_I386 = 0x014C, IMAGE_FILE_MACHINE_AMD64 = 0x8664,
-                   IMAGE_FILE_MACHINE_ARM64 = 0xAA64;
-// @feat.00 bit 0 declares the object safe for /SAFESEH: it has no
-// exception handler to register. MSVC's linker and lld-link refuse /SAFESEH
-// with a 32-bit object that lacks it; 64-bit code has no SafeSEH.
-constexpr uint32_t FeatSafeSeh = 1;
-
-// Mach-O cputype and cpusubtype (<mach/machine.h>).
-constexpr uint32_t CPU_ARCH_ABI64 = 0x01000000;
-constexpr uint32_t CPU_TYPE_X86_64 = 7 | CPU_ARCH_ABI64, CPU_SUBTYPE_X86_64_ALL = 3;
-constexpr uint32_t CPU_TYPE_ARM64 = 12 | CPU_ARCH_ABI64, CPU_SUBTYPE_ARM64_ALL = 0;
 // The oldest macOS each declares: 10.13, the oldest current Xcode builds
 // for, and 11.0, the first on arm64. A linker warns about an object built
 // for a newer system than the program's, never an older one.
 constexpr uint32_t MacOS10_13 = 0x000A0D00, MacOS11 = 0x000B0000;
 
+// The ABI every ELF object declares in e_flags, here those Debian builds
+// for:
+// - armhf (ARM ELF ABI): EABI version 5, hard-float (VFP registers carry
+//   floating-point arguments), as GCC marks every armhf object. GNU ld and
+//   lld compare these only between objects that hold code, so a data object
+//   would link without them; it declares them as the ABI asks of all.
+// - riscv64 (RISC-V psABI): lp64d, doubles in floating-point registers.
+//   lld refuses to mix objects of different float ABIs, code or not.
+//   EF_RISCV_RVC is left out: it says the code uses compressed
+//   instructions, and there is no code.
+//
+// 32-bit Windows objects state SafeSEH in @feat.00: that the object has no
+// exception handler to register. MSVC's linker and lld-link refuse
+// /SAFESEH with a 32-bit object that lacks it; 64-bit code has no SafeSEH.
 constexpr std::array<TObjectTarget, 10> Targets{{
     {.Name = "elf64-x86-64", .Format = TObjectFormat::Elf, .Is64Bit = true, .Machine = EM_X86_64},
     {.Name = "elf32-i386", .Format = TObjectFormat::Elf, .Is64Bit = false, .Machine = EM_386},
@@ -55,7 +47,7 @@ constexpr std::array<TObjectTarget, 10> Targets{{
      .Is64Bit = false,
      .Machine = IMAGE_FILE_MACHINE_I386,
      .SymbolPrefix = "_",
-     .CoffFeatures = FeatSafeSeh},
+     .CoffFeatures = Feat00SafeSeh},
     {.Name = "pe-aarch64-little", .Format = TObjectFormat::Coff, .Is64Bit = true, .Machine = IMAGE_FILE_MACHINE_ARM64},
     {.Name = "mach-o-x86-64",
      .Format = TObjectFormat::MachO,

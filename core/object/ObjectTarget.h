@@ -10,15 +10,9 @@
 #include <string>
 #include <string_view>
 
-enum class TObjectFormat { Elf, Coff, MachO };
+#include "binary/MachO.h"
 
-// The Mach-O load commands that state the system an object is built for:
-// LC_BUILD_VERSION, or one of the older LC_VERSION_MIN_* (macOS, iOS, tvOS,
-// watchOS), which compilers still write for old deployment targets.
-inline constexpr uint32_t MachOBuildVersion = 0x32;
-inline constexpr uint32_t MachOVersionMinMacOS = 0x24, MachOVersionMinIOS = 0x25, MachOVersionMinTvOS = 0x2F,
-                          MachOVersionMinWatchOS = 0x30;
-inline constexpr uint32_t MachOPlatformMacOS = 1; // PLATFORM_MACOS
+enum class TObjectFormat { Elf, Coff, MachO };
 
 struct TObjectTarget {
     // Every field has a value, so the table names only those that differ.
@@ -41,8 +35,8 @@ struct TObjectTarget {
     // theirs), the oldest version of it the object declares itself built
     // for and the SDK's version (X.Y.Z as 0xXXXXYYZZ; 0 for none).
     uint32_t MachOSubtype = 0;
-    uint32_t MachOVersionCommand = MachOBuildVersion;
-    uint32_t MachOPlatform = MachOPlatformMacOS;
+    uint32_t MachOVersionCommand = LC_BUILD_VERSION;
+    uint32_t MachOPlatform = PLATFORM_MACOS;
     uint32_t MachOMinimumOs = 0;
     uint32_t MachOSdk = 0;
 

@@ -72,13 +72,13 @@ std::vector<TObjectTarget> Variants()
     t.MachOSdk = 0x000E0500;
     targets.push_back(t);
     t = Table("mach-o-arm64");
-    t.MachOVersionCommand = MachOVersionMinIOS; // iOS 9.0
+    t.MachOVersionCommand = LC_VERSION_MIN_IPHONEOS; // iOS 9.0
     t.MachOPlatform = 2;
     t.MachOMinimumOs = 0x00090000;
     targets.push_back(t);
     t = Table("mach-o-arm64");
     t.MachOSubtype = 2; // arm64e
-    t.MachOVersionCommand = MachOVersionMinTvOS;
+    t.MachOVersionCommand = LC_VERSION_MIN_TVOS;
     t.MachOPlatform = 3;
     targets.push_back(t);
     t = Table("mach-o-x86-64");
