@@ -3,6 +3,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bundle/embedded/BundleFormatText.h"
@@ -13,7 +14,8 @@
 namespace {
 
 // The files of bundle/runtime/ as the build embedded them (core/stage0/),
-// under the names they include each other by.
+// under the names they include each other by. A new file there is one
+// more line here and in core/CMakeLists.txt.
 struct TRuntimeFile {
     std::string_view Name;
     std::string_view Text;
@@ -32,13 +34,13 @@ std::string_view RuntimeText(std::string_view name)
     throw std::logic_error("the run-time file " + std::string(name) + " is not embedded");
 }
 
-// The runtime's files put together as one header, as a C preprocessor
-// would for the lines of this folder's own: each file in place of its
-// first #include, its opening comment and `#pragma once` left out, a
-// system header included once, and the sections `#ifdef TSL_WITH_<part>`
-// (which have no #else) kept, without their own two lines, for the parts
-// asked for, or left out.
-// Every other line, conditionals included, is the user's compiler's.
+// The run-time files put together as one header, as a C preprocessor
+// would, but for this folder's own lines only: each file in place of its
+// first #include, without its opening comment (which speaks of the file in
+// the tree) and its `#pragma once`; each system header included once; and
+// the sections `#ifdef TSL_WITH_<part>` (which have no #else) kept, without
+// their own two lines, for the parts asked for, or left out. Every other
+// line, conditionals included, is for the compiler of the bundle's user.
 class TRuntimeJoin {
 public:
     explicit TRuntimeJoin(std::set<std::string_view> parts) : parts_(std::move(parts)) {}

@@ -43,7 +43,7 @@
 #define TSLNAME_METHOD_ZSTD 1   /* one zstd frame */
 #define TSLNAME_METHOD_ZLIB 2   /* one zlib stream */
 
-/* The pilots: a u32 for each bucket (BundleHash.h). The slots: a u32 for
+/* The pilots: a u32 for each bucket of the hash. The slots: a u32 for
    each, the index of the file whose path the slot holds, or
    TSLNAME_EMPTY_SLOT, which as an index lies past every file. */
 #define TSLNAME_PILOT_BYTES 4
