@@ -1,21 +1,10 @@
-// The bytes of a bundle, as the run-time header reads them: one read-only
-// block, every offset counted from its start, so nothing needs relocating.
-// Every number is little-endian, read byte by byte, so the block means the
-// same to every machine.
-//
-//   header   64 bytes
-//     0  "TSLBNDL1"
-//     8  u32 files            12 u32 buckets        16 u32 slots    20 u32 0
-//     24 u64 hash seed        32 u64 file table     40 u64 pilots
-//     48 u64 slot table       56 u64 paths
-//   file table    48 bytes a file, in path order
-//     0  u64 data offset      8  u64 stored size    16 u64 size
-//     24 i64 modified (s)     32 u32 path offset    36 u32 path length
-//     40 u32 method (0 stored as it is, 1 zstd, 2 zlib)  44 u32 0
-//   pilots        u32 a bucket   (bundle/PerfectHash.h)
-//   slot table    u32 a slot: a file's index, or 0xFFFFFFFF
-//   paths         each followed by a NUL
-//   data          each file's stored bytes at an offset aligned to 16
+// Laying out a bundle's bytes: one read-only block of the head, the file
+// table, the pilots and slots of the perfect hash, the paths and the
+// files' bytes, every offset counted from its start. Where each part and
+// field lies, the numbers of the methods and the alignment are stated once,
+// in C, in bundle/runtime/BundleFormat.h, which the run-time reader reads
+// the block by; here they are spelled under the placeholder name TSLNAME
+// that the header for a bundle replaces.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +12,13 @@
 #include <vector>
 
 #include "bundle/BundleInputs.h"
+#include "bundle/runtime/BundleFormat.h"
 
-enum class TBundleMethod : uint32_t { Stored = 0, Zstd = 1, Zlib = 2 };
+enum class TBundleMethod : uint32_t {
+    Stored = TSLNAME_METHOD_STORED,
+    Zstd = TSLNAME_METHOD_ZSTD,
+    Zlib = TSLNAME_METHOD_ZLIB,
+};
 
 // How one file is stored.
 struct TStoredFile {
@@ -33,7 +27,7 @@ struct TStoredFile {
     uint64_t SpillOffset = 0; // where compressed bytes wait in the spill file
 };
 
-inline constexpr uint64_t BundleHeaderSize = 64, BundleEntrySize = 48, BundleDataAlignment = 16;
+inline constexpr uint64_t BundleDataAlignment = TSLNAME_DATA_ALIGNMENT;
 
 struct TBundleLayout {
     // The header and the tables, padded to where the first file's data starts.

@@ -56,8 +56,9 @@ void WriteBundleText(const TBundlePlan& plan, std::string_view name, std::string
         out.WriteString("    unsigned char p" + std::to_string(m) + "[" + std::to_string(bytes) + "];" + e);
     }
     out.WriteString("};" + e);
-    out.WriteString("#if defined(__GNUC__) || defined(__clang__)" + e + "__attribute__((aligned(16)))" + e +
-                    "#elif defined(_MSC_VER)" + e + "__declspec(align(16))" + e + "#endif" + e);
+    const std::string alignment = std::to_string(BundleDataAlignment);
+    out.WriteString("#if defined(__GNUC__) || defined(__clang__)" + e + "__attribute__((aligned(" + alignment + ")))" +
+                    e + "#elif defined(_MSC_VER)" + e + "__declspec(align(" + alignment + "))" + e + "#endif" + e);
     out.WriteString("const struct " + n + "_bundle_s " + n + "_bundle = {" + e);
 
     std::vector<uint8_t> member;

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "bundle/BundleHeader.h"
 #include "bundle/BundleWriter.h"
-#include "bundle/lookup/LookupHeader.h"
 
 void MakeBundle(const TBundleRequest& request, const TSaveSettings& settings)
 {

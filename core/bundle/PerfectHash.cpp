@@ -6,38 +6,10 @@
 
 namespace {
 
-uint64_t Load(const char* p, size_t count) noexcept
-{
-    uint64_t word = 0;
-    for (size_t i = 0; i < count; ++i)
-        word |= uint64_t{static_cast<uint8_t>(p[i])} << (8 * i);
-    return word;
-}
-
-uint64_t Mix(uint64_t h, uint64_t word) noexcept
-{
-    h = (h ^ word) * 0xBF58476D1CE4E5B9ULL;
-    return h ^ (h >> 31);
-}
-
 // Pilots tried for one bucket before the seed is given up.
 constexpr uint32_t MaxPilot = 1u << 20;
 
 } // namespace
-
-uint64_t BundleHash(std::string_view text, uint64_t seed) noexcept
-{
-    const char* p = text.data();
-    size_t n = text.size();
-    uint64_t h = seed ^ (n * 0x9E3779B97F4A7C15ULL);
-    for (; n >= 8; n -= 8, p += 8)
-        h = Mix(h, Load(p, 8));
-    if (n > 0)
-        h = Mix(h, Load(p, n));
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDULL;
-    return h ^ (h >> 33);
-}
 
 TPerfectHash BuildPerfectHash(const std::vector<std::string_view>& keys)
 {

@@ -1,11 +1,11 @@
-// The table that finds a stored path in one step: a perfect hash made when
-// the bundle is built, in the manner of "hash and displace". Each path's
-// 64-bit hash picks a bucket; each bucket has a pilot, chosen at build time
+// Making the table that finds a stored path in one step, when the bundle
+// is built: a perfect hash in the manner of "hash and displace". Each
+// path's 64-bit hash picks a bucket; each bucket gets a pilot, chosen here
 // so that the slot its pilot gives every path of the bucket is a slot no
-// other path has. A lookup is one hash, one pilot, one slot and a
-// comparison of the path found there. The run-time header
-// (bundle/lookup/LookupHeader.cpp) spells the same arithmetic in C; the
-// tests hold the two together by looking every path up in a linked program.
+// other path has. The hash and the arithmetic of buckets and slots are the
+// run-time reader's, spelled once in C in bundle/runtime/BundleHash.h
+// (under the placeholder name TSLNAME); a lookup is there too, in
+// bundle/runtime/BundleReader.h.
 #pragma once
 
 #include <cstddef>
@@ -13,30 +13,26 @@
 #include <string_view>
 #include <vector>
 
-// The hash of `text` under `seed`: 8 bytes at a time, read little-endian
-// whatever the machine, each mixed in by a multiplication.
-uint64_t BundleHash(std::string_view text, uint64_t seed) noexcept;
+#include "bundle/runtime/BundleHash.h"
 
-// A number in [0, range) from the high bits of `x` (Lemire's multiply and
-// shift, with no division).
-inline uint32_t ScaleToRange(uint32_t x, uint32_t range) noexcept
+// The hash of `text` under `seed`.
+inline uint64_t BundleHash(std::string_view text, uint64_t seed) noexcept
 {
-    return static_cast<uint32_t>((uint64_t{x} * range) >> 32);
+    return TSLNAME_hash_(reinterpret_cast<const unsigned char*>(text.data()), text.size(), seed);
 }
 
 inline uint32_t BucketOf(uint64_t hash, uint32_t buckets) noexcept
 {
-    return ScaleToRange(static_cast<uint32_t>(hash >> 32), buckets);
+    return TSLNAME_bucket_(hash, buckets);
 }
 
 inline uint32_t SlotOf(uint64_t hash, uint32_t pilot, uint32_t slots) noexcept
 {
-    const uint64_t mixed = (hash ^ (pilot * 0x9E3779B97F4A7C15ULL)) * 0xD6E8FEB86659FD93ULL;
-    return ScaleToRange(static_cast<uint32_t>(mixed >> 32), slots);
+    return TSLNAME_slot_(hash, pilot, slots);
 }
 
 // A slot that holds no path.
-inline constexpr uint32_t EmptySlot = 0xFFFFFFFF;
+inline constexpr uint32_t EmptySlot = TSLNAME_EMPTY_SLOT;
 
 struct TPerfectHash {
     uint64_t Seed = 0;

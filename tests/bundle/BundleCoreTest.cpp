@@ -1,11 +1,13 @@
 // The bundle's parts in process: the prefix and name rules, the perfect
-// hash, the walk of the inputs, the layout's times, and a file that changes
-// while it is read.
+// hash, the walk of the inputs, the layout's times, the header put together
+// from the run-time files, and a file that changes while it is read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
+#include <string_view>
 
+#include "bundle/BundleHeader.h"
 #include "bundle/BundleInputs.h"
 #include "bundle/BundleLayout.h"
 #include "bundle/PerfectHash.h"
@@ -97,11 +99,52 @@ TEST(BundleLayout, TimesOnlyWhenAsked)
         const std::string head = LayOutBundle(inputs, stored, withTimes).Head;
         int64_t seconds = 0;
         for (int i = 7; i >= 0; --i)
-            seconds = seconds << 8 | static_cast<uint8_t>(head[BundleHeaderSize + 24 + i]);
+            seconds = seconds << 8 | static_cast<uint8_t>(head[TSLNAME_HEAD_BYTES + TSLNAME_FILE_MTIME + i]);
         return seconds;
     };
     EXPECT_EQ(timeOf(true), inputs.Files[0].ModifiedSeconds);
     EXPECT_EQ(timeOf(false), 0);
+}
+
+size_t Occurrences(std::string_view text, std::string_view what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// The header carries the run-time files with nothing of the tree's left:
+// no placeholder, no include of a file the program does not have, no
+// section of another compression; each system header once; every line
+// ending with the line break asked for. (Programs built with it read the
+// bundles back in bundle_readback_tests.)
+TEST(BundleHeader, FilledInForEachCompression)
+{
+    const std::pair<TBundleCompression, const char*> compressions[] = {
+        {TBundleCompression::None, ""}, {TBundleCompression::Zstd, "zstd"}, {TBundleCompression::Zlib, "zlib"}};
+    for (const auto& [compression, label] : compressions) {
+        for (const std::string eol : {"\n", "\r\n"}) {
+            TStringSink sink;
+            WriteBundleHeader(sink, "assets", compression, "out/my-assets.h", eol);
+            const std::string text = sink.Text();
+            const std::string what = std::string(label) + (eol == "\n" ? " LF" : " CRLF");
+            EXPECT_TRUE(text.starts_with("#ifndef TESSALOOM_MY_ASSETS_H" + eol)) << what;
+            EXPECT_EQ(Occurrences(text, "TSL"), Occurrences(text, "\"TSLBNDL1\"")) << what;
+            EXPECT_EQ(Occurrences(text, "#include \""), 0u) << what;
+            EXPECT_EQ(Occurrences(text, "#pragma"), 0u) << what;
+            for (const char* header : {"<stddef.h>", "<stdint.h>", "<string.h>"})
+                EXPECT_EQ(Occurrences(text, header), 1u) << what << " " << header;
+            EXPECT_EQ(Occurrences(text, "<zstd.h>"), compression == TBundleCompression::Zstd ? 1u : 0u) << what;
+            EXPECT_EQ(Occurrences(text, "ZSTD_decompressDCtx"), compression == TBundleCompression::Zstd ? 1u : 0u);
+            EXPECT_EQ(Occurrences(text, "<zlib.h>"), compression == TBundleCompression::Zlib ? 1u : 0u) << what;
+            EXPECT_EQ(Occurrences(text, "uncompress("), compression == TBundleCompression::Zlib ? 1u : 0u);
+            EXPECT_EQ(Occurrences(text, "#if"), Occurrences(text, "#endif")) << what;
+            EXPECT_EQ(Occurrences(text, "\n"), Occurrences(text, eol)) << what;
+            EXPECT_EQ(Occurrences(text, "\r"), eol == "\n" ? 0u : Occurrences(text, "\n")) << what;
+            EXPECT_EQ(Occurrences(text, eol + eol + eol), 0u) << what << ": two blank lines";
+        }
+    }
 }
 
 TEST(BundleRead, FileChangedSinceItWasListed)

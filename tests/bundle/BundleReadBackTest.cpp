@@ -80,6 +80,72 @@ INSTANTIATE_TEST_SUITE_P(Forms, BundleReadBack,
                                          TReadBackCase{"object", "zlib", "gcc"}),
                          CaseName);
 
+// The run-time reader as the tree holds it (core/bundle/runtime/), compiled
+// on its own under its placeholder name, in C99 and in C++98, with the
+// section of each compression or none: it reads back a bundle made under
+// that name, as the headers made of it do.
+struct TRuntimeCase {
+    const char* Compress; // "", "zstd", "zlib"
+    const char* Compiler; // "gcc", "clang" (C99), "g++", "clang++" (C++98)
+};
+
+std::string RuntimeCaseName(const testing::TestParamInfo<TRuntimeCase>& info)
+{
+    return CaseName({{"runtime", info.param.Compress, info.param.Compiler}, info.index});
+}
+
+void PrintTo(const TRuntimeCase& c, std::ostream* out)
+{
+    *out << (*c.Compress ? c.Compress : "stored") << " " << c.Compiler;
+}
+
+class RuntimeAsItStands : public testing::TestWithParam<TRuntimeCase> {};
+
+TEST_P(RuntimeAsItStands, ReadsEveryFileBack)
+{
+    SKIP_ON_WINDOWS("runs Linux compilers");
+    const TRuntimeCase& c = GetParam();
+    const std::string missing = MissingTool({c.Compiler});
+    if (!missing.empty())
+        GTEST_SKIP() << missing << " is not installed";
+    TScratchDir dir;
+    const std::string folder = dir.File("in");
+    MakeAwkwardFolder(folder);
+    const std::string bundle = WriteBundle(dir, "TSLNAME", "host", c.Compress, {folder});
+    ASSERT_FALSE(HasFailure());
+
+    std::string source = CheckSource();
+    const std::string include = "#include \"assets.h\"";
+    ASSERT_NE(source.find(include), std::string::npos);
+    source.replace(source.find(include), include.size(), "#include \"BundleReader.h\"");
+    for (size_t at = source.find("assets"); at != std::string::npos; at = source.find("assets", at))
+        source.replace(at, 6, "TSLNAME");
+
+    std::vector<std::string> compile{"-Wall", "-Wextra", "-pedantic", "-Werror", "-I", TESSALOOM_BUNDLE_RUNTIME_DIR};
+    const std::string compiler = c.Compiler;
+    if (compiler == "g++" || compiler == "clang++")
+        compile.insert(compile.end(), {"-x", "c++", "-std=c++98"});
+    else
+        compile.push_back("-std=c99");
+    if (*c.Compress)
+        compile.push_back(std::string("-DTSL_WITH_") + (std::string(c.Compress) == "zstd" ? "ZSTD" : "ZLIB"));
+    compile.insert(compile.end(), {dir.Write("check.c", source), "-x", "none", bundle, "-o", dir.File("check")});
+    for (const std::string& library : DecompressorLibraries(c.Compress))
+        compile.push_back(library);
+    RunOk(c.Compiler, compile);
+
+    const TProcessResult run = RunProcess(dir.File("check"), {});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out;
+    EXPECT_TRUE(SameListing(run.Out, ExpectedListing(folder, ""), *c.Compress != '\0'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Compilers, RuntimeAsItStands,
+                         testing::Values(TRuntimeCase{"", "gcc"}, TRuntimeCase{"", "g++"}, TRuntimeCase{"", "clang"},
+                                         TRuntimeCase{"", "clang++"}, TRuntimeCase{"zstd", "gcc"},
+                                         TRuntimeCase{"zstd", "g++"}, TRuntimeCase{"zlib", "clang"},
+                                         TRuntimeCase{"zlib", "g++"}),
+                         RuntimeCaseName);
+
 // Builds a bundle of `inputs` as an object and runs the check program on it.
 TProcessResult BuildAndCheck(const TScratchDir& dir, const std::vector<std::string>& inputs)
 {

@@ -1,7 +1,8 @@
-// The header a program includes to use a bundle: the run-time code, in C99
-// static inline functions over the bundle's tables (bundle/BundleLayout.h),
-// so the program needs nothing but the C library, and libzstd or zlib for
-// a compressed bundle.
+// The header a program includes to use a bundle: the run-time reader of
+// bundle/runtime/, C99 static inline functions over the bundle's bytes, so
+// the program needs nothing but the C library, and libzstd or zlib for a
+// compressed bundle. The reader's files are embedded in the core when it
+// is built; here they are put together for one bundle.
 #pragma once
 
 #include <string_view>
