@@ -5,22 +5,26 @@
 #   platform/  error/
 #   args/      error/
 #   binary/    error/
+#   options/   error/
 #   io/        platform/, error/
-#   format/    io/, platform/, error/
-#   object/    binary/, format/, io/, platform/, error/
+#   format/    options/, io/, platform/, error/
+#   object/    binary/, format/, options/, io/, platform/, error/
 #   save/      io/, platform/, error/
-#   bundle/    object/, binary/, format/, save/, io/, platform/, error/
+#   convert/   object/, binary/, format/, options/, save/, io/, platform/, error/
+#   bundle/    convert/, object/, binary/, format/, options/, save/, io/, platform/, error/
 cmake_minimum_required(VERSION 3.25)
 set(may_include_error "")
 set(may_include_platform error)
 set(may_include_args error)
 set(may_include_binary error)
+set(may_include_options error)
 set(may_include_io platform error)
-set(may_include_format io platform error)
-set(may_include_object binary format io platform error)
+set(may_include_format options io platform error)
+set(may_include_object binary format options io platform error)
 set(may_include_save io platform error)
-set(may_include_bundle object binary format save io platform error)
-set(rooms error platform args binary io format object save bundle)
+set(may_include_convert object binary format options save io platform error)
+set(may_include_bundle convert object binary format options save io platform error)
+set(rooms error platform args binary options io format object save convert bundle)
 
 set(faults "")
 file(GLOB_RECURSE files RELATIVE "${CORE_DIR}" "${CORE_DIR}/*.h" "${CORE_DIR}/*.cpp")
