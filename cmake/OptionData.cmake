@@ -3,7 +3,7 @@
 # options/OptionData.h when CMake configures: the core and tessaloom-cli
 # take the table as code, with no program built first, so a cross build
 # makes the header as any other does. The header is rewritten only when
-# its text changes, and CMake configures again when the table does.
+# its text changes.
 #
 # The table is checked here as well, so that a mistake in it stops the
 # configuration with a message instead of becoming a rule nobody meant.
@@ -230,8 +230,7 @@ function(tessaloom_write_option_data header)
   endforeach()
   list(JOIN ids ", " ids)
 
-  file(RELATIVE_PATH source "${PROJECT_SOURCE_DIR}" "${_tessaloom_options_file}")
-  set(text "// Made by cmake/OptionData.cmake from ${source} when CMake
+  set(text "// Made by cmake/OptionData.cmake from core/options/Options.json when CMake
 // configures: change that file, not this one. Included by options/Options.h.
 #pragma once
 
@@ -257,5 +256,4 @@ ${rows}};
   if(NOT old STREQUAL text)
     file(WRITE "${header}" "${text}")
   endif()
-  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_tessaloom_options_file}")
 endfunction()
