@@ -1,6 +1,8 @@
 #include "CommandLine.h"
 
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "object/ObjectTarget.h"

@@ -536,6 +536,15 @@ TEST(OptionDocs, CompletionOffersTheWordsTheParserTakes)
         for (const auto& word : offered)
             EXPECT_NO_THROW(ParseCommandLine({c.Option, word, "in.bin"})) << word;
     }
+    // The words of every option that takes one of a list, as the table has
+    // them.
+    for (const TOption& option : OptionRows) {
+        if (option.Kind != TValueKind::Word)
+            continue;
+        std::set<std::string> words(option.Words.begin(), option.Words.end());
+        EXPECT_EQ(Lines(Complete({"tessaloom-cli", "--" + std::string(option.LongName), ""})), Lines(words))
+            << option.LongName;
+    }
     // Every object target the core knows, and only those.
     std::set<std::string> targets{std::string(HostTargetName)};
     for (const TObjectTarget& target : ObjectTargets())
