@@ -96,6 +96,37 @@ TEST(ParseCommandLine, EverySpellingSetsWhatItSays)
     }
 }
 
+// --bundle makes the bundle's request, holding every value a bundle uses,
+// whatever the order.
+TEST(ParseCommandLine, BundleArgumentsMakeTheBundleRequest)
+{
+    const TCommandLine line =
+        ParseCommandLine({"-n", "assets", "--compress", "zlib", "a", "--bundle", "-o", "out.c",
+                          "--header", "out.h", "--prefix", "p/q", "--depfile=out.d", "--mtime", "--eol", "lf", "b/"});
+    ASSERT_EQ(line.Action, TCliAction::Bundle);
+    const TBundleRequest& r = line.Bundle;
+    EXPECT_EQ(r.Inputs, (std::vector<std::string>{"a", "b/"}));
+    EXPECT_EQ(r.Name, "assets");
+    EXPECT_EQ(r.Output, "out.c");
+    EXPECT_EQ(r.Header, "out.h");
+    EXPECT_EQ(r.Depfile, "out.d");
+    EXPECT_FALSE(r.Object.Asked());
+    EXPECT_EQ(r.Compression, TBundleCompression::Zlib);
+    EXPECT_EQ(r.Prefix, "p/q");
+    EXPECT_TRUE(r.WithTimes);
+    EXPECT_EQ(r.LineBreak, TLineBreak::LF);
+
+    const TCommandLine plain = ParseCommandLine({"--bundle", "--object", "pe-i386", "--header", "h", "dir"});
+    EXPECT_EQ(plain.Bundle.Name, DefaultArrayName);
+    EXPECT_EQ(plain.Bundle.Output, "-");
+    EXPECT_EQ(plain.Bundle.Object.Target->Name, "pe-i386");
+    EXPECT_EQ(plain.Bundle.Compression, TBundleCompression::None);
+    EXPECT_FALSE(plain.Bundle.WithTimes);
+    EXPECT_EQ(plain.Bundle.LineBreak, TLineBreak::CRLF);
+    EXPECT_EQ(ParseCommandLine({"--object-like", "lib.a", "--bundle", "--header", "h", "dir"}).Bundle.Object.Like,
+              "lib.a");
+}
+
 // What a run refuses before it reads a file: the parser, then the request
 // it made checking itself.
 void ParseAndCheck(const std::vector<std::string>& args)
