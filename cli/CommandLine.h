@@ -1,48 +1,34 @@
-// Turns the arguments of tessaloom-cli into what one run does.
+// Turns the arguments of tessaloom-cli into what one run does: a request of
+// the core, which checks what it asks for itself.
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "args/OptionTable.h"
-#include "format/Declaration.h"
-#include "bundle/Compression.h"
-#include "object/ObjectTarget.h"
+#include "bundle/MakeBundle.h"
+#include "convert/Convert.h"
 
-enum class TCliAction { Convert, Help, Version };
+enum class TCliAction { Convert, Bundle, Help, Version };
 
 struct TCommandLine {
     TCliAction Action = TCliAction::Convert;
-    std::string Input;       // "-" is standard input
-    std::string Output = "-"; // "-" is standard output
-    std::string Header;       // the header to write as well; empty for none
-    std::optional<TObjectTarget> Object; // an object file for it in place of the text
-    SaveOptions Options;
-    // --bundle: every INPUT into one bundle (bundle/MakeBundle.h).
-    bool Bundle = false;
-    std::vector<std::string> Inputs;
-    TBundleCompression Compression = TBundleCompression::None;
-    std::string Prefix;
-    std::string Depfile;
-    bool Mtime = false;
+    TConvertRequest Convert; // for TCliAction::Convert
+    TBundleRequest Bundle;   // for TCliAction::Bundle (--bundle)
 };
 
 // The path that stands for standard input or standard output.
 inline constexpr const char* StandardStreamPath = "-";
 
 // Reads the arguments after the program name. `--help` and `--version` end
-// the reading where they stand. Throws EUsageError on an unknown option, a
-// missing or bad value, options that the core's rules keep apart
-// (format/OptionRules.h), --string with a type that is not a character
-// type, a missing INPUT, an extra argument, --header naming the output
-// file, or an --object-like FILE that cannot be read or gives no target
-// (object/ObjectLike.h); FILE is read only once the rest is found right.
-// With --bundle, also for an option that shapes one array's text, a
-// missing --header, a NAME that is no C identifier, and a bad --prefix;
-// without it, for an option that only a bundle takes.
+// the reading where they stand. Throws EUsageError for an unknown option, a
+// missing or bad value (options/OptionValues.h; an unknown --object
+// target), options that do not go together or that need --bundle
+// (options/OptionRules.h), a missing INPUT, or an extra argument without
+// --bundle. What the request itself must be is checked by the core when it
+// runs (CheckConvertRequest, CheckBundleRequest).
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // One option as the user writes it.
@@ -53,7 +39,7 @@ struct TOptionSpelling {
 };
 
 // Every option ParseCommandLine knows, with its help text, in the order of
-// --help.
+// --help: the option table's (options/Options.h).
 std::span<const TOptionDef> CommandLineTable();
 
 // The same options as the user writes them. The manual page and the shell

@@ -44,28 +44,22 @@
 # object file, whose options shape no text, the header has the tool's
 # default CR LF.
 function(tessaloom_embed target input)
-  # These keywords stand for the tessaloom-cli option of the same name in
-  # lower case with '-' for '_' (LINE_LENGTH is --line-length): a new option
-  # is one more word in one of these lists. The form is chosen below.
-  set(switches CONST HEX ALIGN)
-  set(valued TYPE LINE_LENGTH PAD_FILE)
-  set(forms OBJECT STRING ARRAY)
+  # The keywords that stand for tessaloom-cli's options, their values and
+  # the rules between them and the form keywords are the option table's
+  # (TessaloomOptions.cmake): a new option with a keyword needs nothing
+  # here. The form is chosen below.
+  _tessaloom_keywords("list;string;object" switches valued)
+  _tessaloom_form_keywords(forms)
 
-  cmake_parse_arguments(PARSE_ARGV 2 arg "${forms};${switches}" "NAME;OUTPUT_DIR;${valued}" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "${forms};${switches}" "OUTPUT_DIR;${valued}" "")
   _tessaloom_check_call(tessaloom_embed ${target})
-  _tessaloom_embed_check_number(LINE_LENGTH ${TESSALOOM_MAX_LINE_LENGTH})
-  _tessaloom_embed_check_number(PAD_FILE ${TESSALOOM_MAX_PAD_FILE})
+  _tessaloom_check_values(tessaloom_embed "${valued}")
 
-  set(type "${TESSALOOM_DEFAULT_TYPE}")
+  _tessaloom_option_default(type TYPE)
   if(DEFINED arg_TYPE)
     set(type "${arg_TYPE}")
   endif()
-  string(REGEX REPLACE "[ \t\r\n]+" " " spaced "${type}")
-  string(STRIP "${spaced}" spaced)
-  set(character_type OFF)
-  if(spaced IN_LIST TESSALOOM_CHARACTER_TYPES)
-    set(character_type ON)
-  endif()
+  _tessaloom_character_type(character_type "${type}")
 
   set(given_forms "")
   foreach(form IN LISTS forms)
@@ -78,29 +72,16 @@ function(tessaloom_embed target input)
     list(JOIN given_forms " and " given_forms)
     message(FATAL_ERROR "tessaloom_embed: ${given_forms} ask for different forms; give one of them")
   endif()
-  # The rules between options are the core's (TessaloomRules.cmake); a rule
-  # naming an option that has no keyword here does not apply.
-  foreach(clash IN LISTS TESSALOOM_OPTION_CLASHES)
-    string(REPLACE "|" ";" clash "${clash}")
-    list(GET clash 0 first)
-    list(GET clash 1 second)
-    list(GET clash 2 why)
-    string(TOUPPER "${first}" first)
-    string(TOUPPER "${second}" second)
-    string(REPLACE "-" "_" first "${first}")
-    string(REPLACE "-" "_" second "${second}")
-    if(DEFINED arg_${first} AND NOT arg_${first} STREQUAL "FALSE" AND
-       DEFINED arg_${second} AND NOT arg_${second} STREQUAL "FALSE")
-      message(FATAL_ERROR "tessaloom_embed: ${second} cannot be used with ${first}: ${why}; drop one of them")
+  foreach(form IN LISTS given_forms)
+    _tessaloom_form_job(job ${form})
+    _tessaloom_refused(refused why ${job} "${switches};${valued}")
+    if(NOT refused STREQUAL "")
+      message(FATAL_ERROR "tessaloom_embed: ${refused} cannot be used with ${form}: ${why}; drop one of them")
     endif()
-  endforeach()
-  set(character_types ${TESSALOOM_CHARACTER_TYPES})
-  list(POP_BACK character_types last_type)
-  list(JOIN character_types ", " character_types)
-  string(APPEND character_types " or ${last_type}")
-  foreach(form IN LISTS TESSALOOM_CHARACTER_TYPE_FORMS)
-    string(TOUPPER "${form}" form)
-    if(arg_${form} AND NOT character_type)
+    _tessaloom_json(character_type_only OFF jobs ${job} character_type)
+    if(character_type_only AND NOT character_type)
+      _tessaloom_json_list(character_types character_types)
+      _tessaloom_either(character_types "${character_types}")
       message(FATAL_ERROR "tessaloom_embed: ${form} needs a character TYPE (${character_types}), "
                           "not TYPE '${type}'")
     endif()
@@ -118,12 +99,14 @@ function(tessaloom_embed target input)
       [==[${CMAKE_CURRENT_LIST_FILE}]==])")
   endif()
 
+  set(name_given OFF)
   if(DEFINED arg_NAME)
-    set(name "${arg_NAME}")
+    set(name_given ON)
   else()
-    cmake_path(GET input_path FILENAME name)
-    string(MAKE_C_IDENTIFIER "${name}" name)
+    cmake_path(GET input_path FILENAME arg_NAME)
+    string(MAKE_C_IDENTIFIER "${arg_NAME}" arg_NAME)
   endif()
+  set(name "${arg_NAME}")
   if(NOT name MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
     message(FATAL_ERROR "tessaloom_embed: NAME '${name}' is not a C identifier")
   endif()
@@ -134,7 +117,7 @@ function(tessaloom_embed target input)
   set(made_by "tessaloom_embed:${dir}/${name}")
   get_property(earlier GLOBAL PROPERTY "${made_by}")
   if(earlier)
-    if(DEFINED arg_NAME)
+    if(name_given)
       set(which "NAME '${name}'")
     else()
       set(which "NAME '${name}', made from the input's file name,")
@@ -153,19 +136,21 @@ function(tessaloom_embed target input)
   if(NOT C IN_LIST languages AND CXX IN_LIST languages)
     set(language CXX)
   endif()
+  # An option asks for text where the object file does not take it; the
+  # string literal is the form where it takes them all.
   set(object_like "")
-  set(text_asked OFF)
-  if(NOT character_type OR arg_HEX OR DEFINED arg_LINE_LENGTH)
-    set(text_asked ON)
-  endif()
-  if(given_forms STREQUAL "OBJECT" OR (NOT given_forms AND NOT text_asked))
+  _tessaloom_form_job(object_job OBJECT)
+  _tessaloom_form_job(string_job STRING)
+  _tessaloom_refused(not_for_object why ${object_job} "${switches};${valued}")
+  _tessaloom_refused(not_for_string why ${string_job} "${switches};${valued}")
+  if(given_forms STREQUAL "OBJECT" OR (NOT given_forms AND character_type AND not_for_object STREQUAL ""))
     _tessaloom_object_like(${language} object_like probe_reason)
   endif()
   if(given_forms)
     set(form ${given_forms})
   elseif(object_like)
     set(form OBJECT)
-  elseif(character_type AND NOT arg_HEX AND CMAKE_C_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
+  elseif(character_type AND not_for_string STREQUAL "" AND CMAKE_C_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
     set(form STRING)
   else()
     set(form ARRAY)
@@ -179,7 +164,8 @@ function(tessaloom_embed target input)
                         "for example project(<name> LANGUAGES C CXX)")
   endif()
   if(form STREQUAL "STRING" AND NOT DEFINED arg_LINE_LENGTH)
-    set(arg_LINE_LENGTH ${TESSALOOM_MAX_LINE_LENGTH}) # the longest pieces
+    _tessaloom_option_index(line_length LINE_LENGTH)
+    _tessaloom_json(arg_LINE_LENGTH "" options ${line_length} max) # the longest pieces
   endif()
 
   set(options "")
@@ -188,17 +174,8 @@ function(tessaloom_embed target input)
   elseif(form STREQUAL "OBJECT")
     list(APPEND options "--object-like=${object_like}")
   endif()
-  foreach(keyword IN LISTS switches valued)
-    string(TOLOWER "--${keyword}" option)
-    string(REPLACE "_" "-" option "${option}")
-    if(keyword IN_LIST valued)
-      if(DEFINED arg_${keyword})
-        list(APPEND options "${option}=${arg_${keyword}}")
-      endif()
-    elseif(arg_${keyword})
-      list(APPEND options "${option}")
-    endif()
-  endforeach()
+  _tessaloom_options_for_tool(given "${switches};${valued}")
+  list(APPEND options ${given})
 
   # The header is a byproduct, not an output: a rule that leaves an output
   # older than its input would run again on every build under Make.
@@ -213,8 +190,7 @@ function(tessaloom_embed target input)
   add_custom_command(
     OUTPUT "${array}"
     BYPRODUCTS "${dir}/${name}.h"
-    COMMAND ${tool} ${options} ${eol} "--name=${name}"
-            "--output=${array}" "--header=${fresh_dir}/${name}.h" -- "${input_path}"
+    COMMAND ${tool} ${options} ${eol} "--output=${array}" "--header=${fresh_dir}/${name}.h" -- "${input_path}"
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${fresh_dir}/${name}.h" "${dir}/${name}.h"
     DEPENDS "${input_path}" Tessaloom::tessaloom-cli ${object_like}
     COMMENT "Embedding ${input} as ${name}"
@@ -395,19 +371,6 @@ macro(_tessaloom_check_call function target)
     message(FATAL_ERROR "${function}: call it in the directory that creates '${target}' (${_tessaloom_target_dir})")
   endif()
 endmacro()
-
-# Stops the configuration when arg_<keyword> of the caller is set but is not
-# a whole number from 1 to <max>.
-function(_tessaloom_embed_check_number keyword max)
-  if(NOT DEFINED arg_${keyword})
-    return()
-  endif()
-  set(value "${arg_${keyword}}")
-  if(NOT value MATCHES "^[0-9]+$" OR value LESS 1 OR value GREATER ${max})
-    message(FATAL_ERROR "tessaloom_embed: ${keyword} needs a whole number from 1 to ${max}, "
-                        "not ${keyword} '${value}'")
-  endif()
-endfunction()
 
 # Run once the whole project is read: stops the configuration when the input
 # is still missing and no directory has a rule that makes it.

@@ -33,8 +33,14 @@
 # finds the compiler's objects ones that tessaloom-cli writes, else the C
 # text.
 function(tessaloom_embed_bundle target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "OBJECT;STRING;MTIME" "NAME;PREFIX;COMPRESS;OUTPUT_DIR" "DIRECTORY;FILES")
+  # NAME, PREFIX, COMPRESS and MTIME are the option table's keywords for the
+  # bundle's options (TessaloomOptions.cmake), their values checked by it.
+  # OBJECT and STRING are this function's own forms: STRING is the bundle's
+  # text, not --string.
+  _tessaloom_keywords(bundle switches valued)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OBJECT;STRING;${switches}" "OUTPUT_DIR;${valued}" "DIRECTORY;FILES")
   _tessaloom_check_call(tessaloom_embed_bundle ${target})
+  _tessaloom_check_values(tessaloom_embed_bundle "${valued}")
   if(NOT DEFINED arg_NAME)
     message(FATAL_ERROR "tessaloom_embed_bundle: NAME is missing; the functions are named after it")
   endif()
@@ -47,9 +53,6 @@ function(tessaloom_embed_bundle target)
   endif()
   if(arg_OBJECT AND arg_STRING)
     message(FATAL_ERROR "tessaloom_embed_bundle: OBJECT and STRING ask for different forms; give one of them")
-  endif()
-  if(DEFINED arg_COMPRESS AND NOT arg_COMPRESS MATCHES "^(zstd|zlib)$")
-    message(FATAL_ERROR "tessaloom_embed_bundle: COMPRESS needs zstd or zlib, not COMPRESS '${arg_COMPRESS}'")
   endif()
 
   set(inputs "")
@@ -104,22 +107,14 @@ function(tessaloom_embed_bundle target)
   endif()
   set_property(GLOBAL PROPERTY "${made_by}" "the bundle of target ${target}")
 
-  set(options --bundle "--name=${name}")
+  _tessaloom_options_for_tool(options "${switches};${valued}")
+  list(PREPEND options --bundle)
   if(form STREQUAL "OBJECT")
     list(APPEND options "--object-like=${object_like}")
     set(array "${dir}/${name}${CMAKE_${language}_OUTPUT_EXTENSION}")
   else()
     list(APPEND options --eol=lf)
     set(array "${dir}/${name}.c")
-  endif()
-  if(DEFINED arg_COMPRESS)
-    list(APPEND options "--compress=${arg_COMPRESS}")
-  endif()
-  if(DEFINED arg_PREFIX)
-    list(APPEND options "--prefix=${arg_PREFIX}")
-  endif()
-  if(arg_MTIME)
-    list(APPEND options --mtime)
   endif()
 
   # As tessaloom_embed(): the header is copied over the real one only when

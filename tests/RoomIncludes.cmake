@@ -5,13 +5,15 @@
 #   platform/  error/
 #   args/      error/
 #   binary/    error/
+#   options/   error/
 #   io/        platform/, error/
-#   format/    io/, platform/, error/
-#   object/    binary/, format/, io/, platform/, error/
+#   format/    options/, io/, platform/, error/
+#   object/    binary/, format/, options/, io/, platform/, error/
 #   save/      io/, platform/, error/
-#   stage0/    format/, save/, io/, platform/, error/ (the build's stage 0,
-#              which the rooms above are built from)
-#   bundle/    object/, binary/, format/, save/, io/, platform/, error/
+#   stage0/    format/, options/, save/, io/, platform/, error/ (the build's
+#              stage 0, which the rooms above are built from)
+#   convert/   object/, binary/, format/, options/, save/, io/, platform/, error/
+#   bundle/    convert/, object/, binary/, format/, options/, save/, io/, platform/, error/
 # bundle/runtime/ is C for the programs that use a bundle: its files include
 # the C library and one another by their bare names, and zstd's and zlib's
 # headers only in the sections for them (#ifdef TSL_WITH_ZSTD, _ZLIB). Of
@@ -22,13 +24,15 @@ set(may_include_error "")
 set(may_include_platform error)
 set(may_include_args error)
 set(may_include_binary error)
+set(may_include_options error)
 set(may_include_io platform error)
-set(may_include_format io platform error)
-set(may_include_object binary format io platform error)
+set(may_include_format options io platform error)
+set(may_include_object binary format options io platform error)
 set(may_include_save io platform error)
-set(may_include_stage0 format save io platform error)
-set(may_include_bundle object binary format save io platform error)
-set(rooms error platform args binary io format object save stage0 bundle)
+set(may_include_stage0 format options save io platform error)
+set(may_include_convert object binary format options save io platform error)
+set(may_include_bundle convert object binary format options save io platform error)
+set(rooms error platform args binary options io format object save stage0 convert bundle)
 
 set(runtime_shared bundle/runtime/BundleFormat.h bundle/runtime/BundleHash.h)
 set(c_library assert.h complex.h ctype.h errno.h fenv.h float.h inttypes.h iso646.h limits.h locale.h

@@ -7,28 +7,38 @@
 #include <vector>
 
 #include "bundle/Compression.h"
+#include "convert/ObjectForm.h"
 #include "format/SaveOptions.h"
 #include "save/OutputFile.h"
 
-struct TObjectTarget;
-
 struct TBundleRequest {
     std::vector<std::string> Inputs; // folders and files (bundle/BundleInputs.h)
-    std::string Name;                // a C identifier: NAME_bundle, NAME_find, ...
-    std::string Output;              // the object file or the C text; "-" is standard output
-    std::string Header;
+    // NAME_bundle, NAME_find, ...: trimmed, and DefaultArrayName when blank,
+    // it must be a C identifier.
+    std::string Name = DefaultArrayName;
+    std::string Output = "-";        // the object file or the C text; "-" is standard output
+    std::string Header;              // needed: its functions find the files
     std::string Depfile;             // a Make rule naming what was read; empty for none
-    const TObjectTarget* Object = nullptr; // the object form for this target; else text
+    TObjectForm Object;              // the object form, when asked; else text
     TBundleCompression Compression = TBundleCompression::None;
     std::string Prefix;              // put before every path (BundlePrefix)
     bool WithTimes = false;          // store the files' modification times
-    TLineBreak LineBreak = TLineBreak::CRLF; // of the text and the header
+    TLineBreak LineBreak = DefaultLineBreak; // of the text and the header
 };
 
-// Reads the inputs, compresses them if asked, and writes the outputs. The
-// files are read as they are written, one piece at a time (compressed ones
-// first into a spill file beside the output), so memory holds no more than
-// the tables and, compressing, one file per thread. Throws EBundleRefusal
-// (a usage error) and what reading and saving throw (EStreamError); every
-// old output is then left as it was.
+// Throws EUsageError, naming the option that asks it, for a request that
+// no file on the disk can make right: no header, a name that is no C
+// identifier, standard input as an input, a depfile that names another
+// output, a header that names the output, a prefix with a "." or ".."
+// part. Reads nothing.
+void CheckBundleRequest(const TBundleRequest& request);
+
+// Checks the request, finds the object's target (which may read
+// --object-like's FILE), reads the inputs, compresses them if asked, and
+// writes the outputs. The files are read as they are written, one piece at
+// a time (compressed ones first into a spill file beside the output), so
+// memory holds no more than the tables and, compressing, one file per
+// thread. Throws what the check and ObjectTargetOf throw, EBundleRefusal
+// (two inputs giving one path), and what reading and saving throw
+// (EStreamError); every old output is then left as it was.
 void MakeBundle(const TBundleRequest& request, const TSaveSettings& settings);

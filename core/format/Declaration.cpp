@@ -1,6 +1,5 @@
 #include "format/Declaration.h"
 
-#include "format/OptionRules.h"
 #include "format/Text.h"
 
 namespace {

@@ -13,8 +13,8 @@
 // worked out once.
 class TDeclaration {
 public:
-    // Throws EOptionError when the options break a rule (OptionRules.h) for
-    // this use.
+    // Throws EOptionError when the options are ones a writer cannot write
+    // for this use (CheckOptions).
     TDeclaration(const SaveOptions& options, int64_t size, TDeclarationUse use = TDeclarationUse::Definition);
 
     const SaveOptions& Options;

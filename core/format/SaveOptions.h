@@ -1,8 +1,8 @@
 // The option values of one save, with their defaults and ranges, and the
-// error a writer raises for options it cannot write. The window, the command
-// line and the CMake function take their defaults and ranges from here;
-// which options go together is in OptionRules.h, what they make of one
-// declaration in Declaration.h.
+// error a writer raises for options it cannot write. The ranges and
+// defaults are the option table's (options/Options.json), which the
+// command line and the CMake functions read too; the window takes them
+// from here. What the options make of one declaration is in Declaration.h.
 #pragma once
 
 #include <cstdint>
@@ -10,25 +10,42 @@
 #include <string_view>
 
 #include "error/Errors.h"
+#include "options/Options.h"
 
+// In the order of --eol's words.
 enum class TLineBreak { CRLF, CR, LF };
 
 // The bytes of a line break: "\r\n", "\r" or "\n".
 std::string_view LineBreakText(TLineBreak lineBreak) noexcept;
 
 // Ranges and defaults of the numeric options.
-inline constexpr int MinValuesPerLine = 1, MaxValuesPerLine = 128, DefaultValuesPerLine = 16;
-inline constexpr int MinPadLength = 1, MaxPadLength = 16, DefaultPadLength = 3;
-inline constexpr int MinPadFileBoundary = 1, MaxPadFileBoundary = 16, DefaultPadFileBoundary = 4;
+inline constexpr int MinValuesPerLine = OptionOf(TOptionId::LineLength).Min;
+inline constexpr int MaxValuesPerLine = OptionOf(TOptionId::LineLength).Max;
+inline constexpr int DefaultValuesPerLine = OptionOf(TOptionId::LineLength).Default;
+inline constexpr int MinPadLength = OptionOf(TOptionId::PadNumbers).Min;
+inline constexpr int MaxPadLength = OptionOf(TOptionId::PadNumbers).Max;
+inline constexpr int DefaultPadLength = OptionOf(TOptionId::PadNumbers).Default;
+inline constexpr int MinPadFileBoundary = OptionOf(TOptionId::PadFile).Min;
+inline constexpr int MaxPadFileBoundary = OptionOf(TOptionId::PadFile).Max;
+inline constexpr int DefaultPadFileBoundary = OptionOf(TOptionId::PadFile).Default;
 
 // The name used when the array name is blank, and the default name.
-inline constexpr const char* DefaultArrayName = "tarnwick";
-inline constexpr const char* DefaultDataType = "unsigned char";
+inline constexpr const char* DefaultArrayName = OptionOf(TOptionId::Name).DefaultText.data();
+inline constexpr const char* DefaultDataType = OptionOf(TOptionId::Type).DefaultText.data();
+
+// The fill of each word of --pad-char, in their order.
+inline constexpr char PadChars[] = {'0', ' '};
+inline constexpr TLineBreak DefaultLineBreak = static_cast<TLineBreak>(OptionOf(TOptionId::Eol).Default);
+inline constexpr char DefaultPadChar = PadChars[OptionOf(TOptionId::PadChar).Default];
+static_assert(OptionOf(TOptionId::Eol).Words.size() == 3 && OptionOf(TOptionId::Eol).Words[2] == "lf" &&
+                  OptionOf(TOptionId::PadChar).Words.size() == std::size(PadChars) &&
+                  OptionOf(TOptionId::PadChar).Words[1] == "space",
+              "the words of --eol and --pad-char are in the order of TLineBreak and PadChars");
 
 // The option values of one save. The defaults are the window's defaults.
 struct SaveOptions {
     bool SplitLines = true;
-    TLineBreak LineBreak = TLineBreak::CRLF;
+    TLineBreak LineBreak = DefaultLineBreak;
     int16_t ValuesPerLine = DefaultValuesPerLine; // used when SplitLines
     bool StaticQualifier = false;
     bool ConstQualifier = false; // "const " after "static "; the window never sets it
@@ -40,13 +57,13 @@ struct SaveOptions {
     bool HexOutput = false;
     bool PadNumbers = false;
     int16_t PadLength = DefaultPadLength; // used when PadNumbers (and not HexOutput or StringLiteral)
-    char PadChar = '0';                   // ' ' or '0'
+    char PadChar = DefaultPadChar;        // ' ' or '0'
     // The data as one string literal instead of a value list
     // (format/StringWriter.h); the window never sets it.
     bool StringLiteral = false;
 };
 
-// Options that break a rule of OptionRules.h were passed to a writer.
+// Options that a writer cannot write were passed to it (CheckOptions).
 class EOptionError : public ERefusal {
 public:
     using ERefusal::ERefusal;
@@ -60,3 +77,9 @@ int64_t ValueCount(int64_t size, const SaveOptions& options) noexcept;
 // list or the string literal), its declaration in a header, or the symbol of
 // an object file.
 enum class TDeclarationUse { Definition, Header, Object };
+
+// What the writers cannot write: throws EOptionError when the array is
+// static where another file must reach it (a header, an object file; the
+// message is why that job does not take --static, as the option table
+// says), or when a number that is used is out of its range.
+void CheckOptions(const SaveOptions& options, TDeclarationUse use = TDeclarationUse::Definition);

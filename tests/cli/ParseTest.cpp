@@ -1,6 +1,7 @@
 // ParseCommandLine in process: what each spelling of the arguments sets,
 // and the usage error each wrong one gives (UsageErrorCases.h, which the
-// CLI's ErrorTest.cpp also runs through the program).
+// CLI's ErrorTest.cpp also runs through the program), from the parser or
+// from the check of the request it makes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,73 +31,111 @@ TEST(ParseCommandLine, EverySpellingSetsWhatItSays)
 {
     const TParseCase cases[] = {
         {{"in.bin"}, [](TCommandLine&) {}},
-        {{"-"}, [](TCommandLine& l) { l.Input = std::string(StandardStreamPath); }},
-        {{"-o", "out.c", "in.bin"}, [](TCommandLine& l) { l.Output = "out.c"; }},
-        {{"--output=out.c", "in.bin"}, [](TCommandLine& l) { l.Output = "out.c"; }},
+        {{"-"}, [](TCommandLine& l) { l.Convert.Input = std::string(StandardStreamPath); }},
+        {{"-o", "out.c", "in.bin"}, [](TCommandLine& l) { l.Convert.Output = "out.c"; }},
+        {{"--output=out.c", "in.bin"}, [](TCommandLine& l) { l.Convert.Output = "out.c"; }},
         {{"in.bin", "--output", "-"}, [](TCommandLine&) {}},
-        {{"--no-split", "in.bin"}, [](TCommandLine& l) { l.Options.SplitLines = false; }},
-        {{"-l", "128", "in.bin"}, [](TCommandLine& l) { l.Options.ValuesPerLine = 128; }},
-        {{"--line-length=1", "in.bin"}, [](TCommandLine& l) { l.Options.ValuesPerLine = 1; }},
-        {{"-l", "007", "in.bin"}, [](TCommandLine& l) { l.Options.ValuesPerLine = 7; }},
-        {{"--eol", "lf", "in.bin"}, [](TCommandLine& l) { l.Options.LineBreak = TLineBreak::LF; }},
-        {{"--eol=cr", "in.bin"}, [](TCommandLine& l) { l.Options.LineBreak = TLineBreak::CR; }},
-        {{"-n", " data ", "in.bin"}, [](TCommandLine& l) { l.Options.ArrayName = " data "; }},
-        {{"--name=", "in.bin"}, [](TCommandLine& l) { l.Options.ArrayName = ""; }},
-        {{"-t", "char", "in.bin"}, [](TCommandLine& l) { l.Options.DataType = "char"; }},
-        {{"--type=", "in.bin"}, [](TCommandLine& l) { l.Options.DataType = ""; }},
+        {{"--no-split", "in.bin"}, [](TCommandLine& l) { l.Convert.Options.SplitLines = false; }},
+        {{"-l", "128", "in.bin"}, [](TCommandLine& l) { l.Convert.Options.ValuesPerLine = 128; }},
+        {{"--line-length=1", "in.bin"}, [](TCommandLine& l) { l.Convert.Options.ValuesPerLine = 1; }},
+        {{"-l", "007", "in.bin"}, [](TCommandLine& l) { l.Convert.Options.ValuesPerLine = 7; }},
+        {{"--eol", "lf", "in.bin"}, [](TCommandLine& l) { l.Convert.Options.LineBreak = TLineBreak::LF; }},
+        {{"--eol=cr", "in.bin"}, [](TCommandLine& l) { l.Convert.Options.LineBreak = TLineBreak::CR; }},
+        {{"-n", " data ", "in.bin"}, [](TCommandLine& l) { l.Convert.Options.ArrayName = " data "; }},
+        {{"--name=", "in.bin"}, [](TCommandLine& l) { l.Convert.Options.ArrayName = ""; }},
+        {{"-t", "char", "in.bin"}, [](TCommandLine& l) { l.Convert.Options.DataType = "char"; }},
+        {{"--type=", "in.bin"}, [](TCommandLine& l) { l.Convert.Options.DataType = ""; }},
         {{"-x", "-s", "--const", "-a", "in.bin"},
          [](TCommandLine& l) {
-             l.Options.HexOutput = l.Options.StaticQualifier = l.Options.ConstQualifier = l.Options.Align = true;
+             l.Convert.Options.HexOutput = l.Convert.Options.StaticQualifier = l.Convert.Options.ConstQualifier = l.Convert.Options.Align = true;
          }},
         {{"-p", "16", "--pad-char", "space", "in.bin"},
          [](TCommandLine& l) {
-             l.Options.PadNumbers = true;
-             l.Options.PadLength = 16;
-             l.Options.PadChar = ' ';
+             l.Convert.Options.PadNumbers = true;
+             l.Convert.Options.PadLength = 16;
+             l.Convert.Options.PadChar = ' ';
          }},
-        {{"--pad-char=zero", "in.bin"}, [](TCommandLine& l) { l.Options.PadChar = '0'; }},
+        {{"--pad-char=zero", "in.bin"}, [](TCommandLine& l) { l.Convert.Options.PadChar = '0'; }},
         {{"-b", "16", "in.bin"},
          [](TCommandLine& l) {
-             l.Options.PadFile = true;
-             l.Options.PadFileBoundary = 16;
+             l.Convert.Options.PadFile = true;
+             l.Convert.Options.PadFileBoundary = 16;
          }},
         {{"--header", "x.h", "-o", "x.c", "in.bin"},
          [](TCommandLine& l) {
-             l.Header = "x.h";
-             l.Output = "x.c";
+             l.Convert.Header = "x.h";
+             l.Convert.Output = "x.c";
          }},
-        {{"--string", "in.bin"}, [](TCommandLine& l) { l.Options.StringLiteral = true; }},
+        {{"--string", "in.bin"}, [](TCommandLine& l) { l.Convert.Options.StringLiteral = true; }},
         // The last of a repeated option counts.
-        {{"-l", "4", "-l", "9", "in.bin"}, [](TCommandLine& l) { l.Options.ValuesPerLine = 9; }},
+        {{"-l", "4", "-l", "9", "in.bin"}, [](TCommandLine& l) { l.Convert.Options.ValuesPerLine = 9; }},
         // "--" ends the options; a lone "-" is standard input.
-        {{"--", "-x"}, [](TCommandLine& l) { l.Input = "-x"; }},
+        {{"--", "-x"}, [](TCommandLine& l) { l.Convert.Input = "-x"; }},
         {{"-x", "--", "--"}, [](TCommandLine& l) {
-             l.Input = "--";
-             l.Options.HexOutput = true;
+             l.Convert.Input = "--";
+             l.Convert.Options.HexOutput = true;
          }},
         // --help and --version end the reading where they stand.
-        {{"--help", "--bogus"}, [](TCommandLine& l) {
-             l.Action = TCliAction::Help;
-             l.Input = "";
-         }},
+        {{"--help", "--bogus"}, [](TCommandLine& l) { l.Action = TCliAction::Help; }},
         {{"in.bin", "-h"}, [](TCommandLine& l) { l.Action = TCliAction::Help; }},
-        {{"--version", "-l", "0"}, [](TCommandLine& l) {
-             l.Action = TCliAction::Version;
-             l.Input = "";
-         }},
+        {{"--version", "-l", "0"}, [](TCommandLine& l) { l.Action = TCliAction::Version; }},
     };
     for (const TParseCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
         TCommandLine expected;
-        expected.Input = "in.bin";
+        expected.Convert.Input = "in.bin";
         c.Expect(expected);
         const TCommandLine line = ParseCommandLine(c.Args);
         EXPECT_EQ(line.Action, expected.Action);
-        EXPECT_EQ(line.Input, expected.Input);
-        EXPECT_EQ(line.Output, expected.Output);
-        EXPECT_EQ(line.Header, expected.Header);
-        EXPECT_TRUE(SameOptions(line.Options, expected.Options));
+        if (line.Action != TCliAction::Convert)
+            continue;
+        EXPECT_EQ(line.Convert.Input, expected.Convert.Input);
+        EXPECT_EQ(line.Convert.Output, expected.Convert.Output);
+        EXPECT_EQ(line.Convert.Header, expected.Convert.Header);
+        EXPECT_TRUE(SameOptions(line.Convert.Options, expected.Convert.Options));
     }
+}
+
+// --bundle makes the bundle's request, holding every value a bundle uses,
+// whatever the order.
+TEST(ParseCommandLine, BundleArgumentsMakeTheBundleRequest)
+{
+    const TCommandLine line =
+        ParseCommandLine({"-n", "assets", "--compress", "zlib", "a", "--bundle", "-o", "out.c",
+                          "--header", "out.h", "--prefix", "p/q", "--depfile=out.d", "--mtime", "--eol", "lf", "b/"});
+    ASSERT_EQ(line.Action, TCliAction::Bundle);
+    const TBundleRequest& r = line.Bundle;
+    EXPECT_EQ(r.Inputs, (std::vector<std::string>{"a", "b/"}));
+    EXPECT_EQ(r.Name, "assets");
+    EXPECT_EQ(r.Output, "out.c");
+    EXPECT_EQ(r.Header, "out.h");
+    EXPECT_EQ(r.Depfile, "out.d");
+    EXPECT_FALSE(r.Object.Asked());
+    EXPECT_EQ(r.Compression, TBundleCompression::Zlib);
+    EXPECT_EQ(r.Prefix, "p/q");
+    EXPECT_TRUE(r.WithTimes);
+    EXPECT_EQ(r.LineBreak, TLineBreak::LF);
+
+    const TCommandLine plain = ParseCommandLine({"--bundle", "--object", "pe-i386", "--header", "h", "dir"});
+    EXPECT_EQ(plain.Bundle.Name, DefaultArrayName);
+    EXPECT_EQ(plain.Bundle.Output, "-");
+    EXPECT_EQ(plain.Bundle.Object.Target->Name, "pe-i386");
+    EXPECT_EQ(plain.Bundle.Compression, TBundleCompression::None);
+    EXPECT_FALSE(plain.Bundle.WithTimes);
+    EXPECT_EQ(plain.Bundle.LineBreak, TLineBreak::CRLF);
+    EXPECT_EQ(ParseCommandLine({"--object-like", "lib.a", "--bundle", "--header", "h", "dir"}).Bundle.Object.Like,
+              "lib.a");
+}
+
+// What a run refuses before it reads a file: the parser, then the request
+// it made checking itself.
+void ParseAndCheck(const std::vector<std::string>& args)
+{
+    const TCommandLine line = ParseCommandLine(args);
+    if (line.Action == TCliAction::Bundle)
+        CheckBundleRequest(line.Bundle);
+    else if (line.Action == TCliAction::Convert)
+        CheckConvertRequest(line.Convert);
 }
 
 TEST(ParseCommandLine, RefusesWithTheMessageOfEachUsageError)
@@ -104,7 +143,7 @@ TEST(ParseCommandLine, RefusesWithTheMessageOfEachUsageError)
     for (const TUsageErrorCase& c : UsageErrorCases()) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
         try {
-            ParseCommandLine(c.Args);
+            ParseAndCheck(c.Args);
             ADD_FAILURE() << "accepted";
         } catch (const EUsageError& e) {
             EXPECT_EQ(e.what(), c.Message);

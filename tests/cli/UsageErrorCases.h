@@ -45,11 +45,11 @@ inline std::vector<TUsageErrorCase> UsageErrorCases()
         {{"--eol=", "in.bin", "-o", "out.c"}, "option '--eol' needs crlf, cr or lf, not ''"},
         {{"--pad-char", "0", "in.bin", "-o", "out.c"}, "option '--pad-char' needs zero or space, not '0'"},
         // The string form writes no numbers to format.
-        {{"--string", "--hex", "in.bin", "-o", "out.c"}, "option '--hex' cannot be used with '--string': " + noHex},
-        {{"-x", "--string", "in.bin", "-o", "out.c"}, "option '-x' cannot be used with '--string': " + noHex},
-        {{"--string", "-p", "3", "in.bin", "-o", "out.c"}, "option '-p' cannot be used with '--string': " + noPad},
+        {{"--string", "--hex", "in.bin", "-o", "out.c"}, "option '--string' cannot be used with '--hex': " + noHex},
+        {{"-x", "--string", "in.bin", "-o", "out.c"}, "option '--string' cannot be used with '--hex': " + noHex},
+        {{"--string", "-p", "3", "in.bin", "-o", "out.c"}, "option '--string' cannot be used with '--pad-numbers': " + noPad},
         {{"--pad-numbers=3", "-o", "out.c", "in.bin", "--string"},
-         "option '--pad-numbers' cannot be used with '--string': " + noPad},
+         "option '--string' cannot be used with '--pad-numbers': " + noPad},
         // A string literal initializes only an array of a character type.
         {{"--string", "-t", "int", "in.bin", "-o", "out.c"}, "option '--string' " + characterType + "'int'"},
         {{"--type=unsigned  int", "--string", "in.bin", "-o", "out.c"},

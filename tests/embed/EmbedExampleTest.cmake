@@ -171,7 +171,7 @@ foreach(case "LINE_LENGTH;500;128" "LINE_LENGTH;0;128" "PAD_FILE;17;16" "PAD_FIL
                          "${keyword} needs a whole number from 1 to ${max}, not ${keyword} '${value}'")
 endforeach()
 expect_configure_error(string_hex "C CXX" "${app}\ntessaloom_embed(app \"${data}\" STRING HEX)"
-                       "STRING cannot be used with HEX")
+                       "HEX cannot be used with STRING: A string literal has no hexadecimal values; drop one of them")
 expect_configure_error(string_int "C CXX" "${app}\ntessaloom_embed(app \"${data}\" STRING TYPE int)"
                        "STRING needs a character TYPE (char, signed char, unsigned char, uint8_t or int8_t), not TYPE 'int'")
 expect_configure_error(array_string "C CXX" "${app}\ntessaloom_embed(app \"${data}\" ARRAY STRING)"

@@ -16,7 +16,7 @@
 #include "tests/support/SkipOnWindows.h"
 #include "cli/CommandLine.h"
 #include "object/ObjectTarget.h"
-#include "format/OptionRules.h"
+#include "options/OptionRules.h"
 #include "cli/Usage.h"
 
 namespace {
@@ -242,10 +242,28 @@ TEST(OptionDocs, HelpListsEveryOptionOnce)
     ExpectWordsAccepted(heads);
 }
 
-// The source of the parser, for the usage errors it can give.
-// The option reader, and the parser of tessaloom-cli that uses it.
-const std::string ParserSources[] = {TESSALOOM_SOURCE_DIR "/core/args/OptionTable.cpp",
-                                     TESSALOOM_SOURCE_DIR "/cli/CommandLine.cpp"};
+// The sources of every usage error a run gives before it reads its input:
+// the option reader, tessaloom-cli's parser, the option table's values and
+// rules, and the requests' checks.
+const std::string ParserSources[] = {
+    TESSALOOM_SOURCE_DIR "/core/args/OptionTable.cpp",      TESSALOOM_SOURCE_DIR "/cli/CommandLine.cpp",
+    TESSALOOM_SOURCE_DIR "/core/options/OptionValues.cpp",  TESSALOOM_SOURCE_DIR "/core/options/OptionRules.cpp",
+    TESSALOOM_SOURCE_DIR "/core/convert/OutputNames.cpp",   TESSALOOM_SOURCE_DIR "/core/convert/ObjectForm.cpp",
+    TESSALOOM_SOURCE_DIR "/core/bundle/MakeBundle.cpp"};
+
+// What a run refuses before it reads its input: the parser's errors, the
+// request's own checks, and an --object-like FILE that gives no target.
+void ParseAndCheck(const std::vector<std::string>& args)
+{
+    const TCommandLine line = ParseCommandLine(args);
+    if (line.Action == TCliAction::Bundle) {
+        CheckBundleRequest(line.Bundle);
+        ObjectTargetOf(line.Bundle.Object);
+    } else if (line.Action == TCliAction::Convert) {
+        CheckConvertRequest(line.Convert);
+        ObjectTargetOf(line.Convert.Object);
+    }
+}
 
 // The text of a roff line as it reads: a font macro's arguments, run
 // together for the alternating ones (.BR and the like), plain otherwise.
@@ -381,14 +399,14 @@ TEST(OptionDocs, ManPageNamesEveryUsageError)
         {{"a", "b"}, "an extra argument"},
     };
     const auto parserErrors = ParserUsageErrors();
-    ASSERT_GE(parserErrors.size(), 10u) << "cannot find the parser's errors in cli/";
+    ASSERT_GE(parserErrors.size(), 10u) << "cannot find the parser's errors in its sources";
     const std::string listed = ExitStatusText("2");
     std::vector<bool> given(parserErrors.size(), false);
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
         EXPECT_NE(listed.find(c.Named), std::string::npos) << "the list lacks \"" << c.Named << "\": " << listed;
         try {
-            ParseCommandLine(c.Args);
+            ParseAndCheck(c.Args);
             ADD_FAILURE() << "no usage error";
         } catch (const EUsageError& e) {
             bool known = false;
@@ -517,6 +535,15 @@ TEST(OptionDocs, CompletionOffersTheWordsTheParserTakes)
         EXPECT_EQ(Lines(offered), c.Offered);
         for (const auto& word : offered)
             EXPECT_NO_THROW(ParseCommandLine({c.Option, word, "in.bin"})) << word;
+    }
+    // The words of every option that takes one of a list, as the table has
+    // them.
+    for (const TOption& option : OptionRows) {
+        if (option.Kind != TValueKind::Word)
+            continue;
+        std::set<std::string> words(option.Words.begin(), option.Words.end());
+        EXPECT_EQ(Lines(Complete({"tessaloom-cli", "--" + std::string(option.LongName), ""})), Lines(words))
+            << option.LongName;
     }
     // Every object target the core knows, and only those.
     std::set<std::string> targets{std::string(HostTargetName)};

@@ -1,0 +1,274 @@
+# The option table of tessaloom-cli (core/options/Options.json, installed
+# beside this file as TessaloomOptions.json), read as it is when CMake
+# configures: tessaloom_embed() and tessaloom_embed_bundle() take their
+# keywords, the ranges and words of the values and the rules between
+# options from it, and state none of them themselves. The includer names
+# the file in _tessaloom_options_file. Each option and each job is kept as
+# its own small JSON text in a global property, so that a project that adds
+# Tessaloom as a subdirectory sees them too, and a look-up reads a few
+# hundred bytes, not the whole table.
+file(READ "${_tessaloom_options_file}" _tessaloom_json)
+foreach(_tessaloom_member IN ITEMS options jobs)
+  string(JSON _tessaloom_count ERROR_VARIABLE _tessaloom_error LENGTH "${_tessaloom_json}" ${_tessaloom_member})
+  if(_tessaloom_error OR _tessaloom_count EQUAL 0)
+    message(FATAL_ERROR "Tessaloom: ${_tessaloom_options_file} is no option table: ${_tessaloom_error}")
+  endif()
+  math(EXPR _tessaloom_last "${_tessaloom_count} - 1")
+  set_property(GLOBAL PROPERTY _TESSALOOM_${_tessaloom_member}_LAST ${_tessaloom_last})
+  foreach(_tessaloom_i RANGE ${_tessaloom_last})
+    string(JSON _tessaloom_entry GET "${_tessaloom_json}" ${_tessaloom_member} ${_tessaloom_i})
+    set_property(GLOBAL PROPERTY _TESSALOOM_${_tessaloom_member}_${_tessaloom_i} "${_tessaloom_entry}")
+  endforeach()
+endforeach()
+string(JSON _tessaloom_entry GET "${_tessaloom_json}" character_types)
+set_property(GLOBAL PROPERTY _TESSALOOM_character_types "${_tessaloom_entry}")
+
+# _tessaloom_json(<var> <default> <member> <index> <field>...): the field of
+# the table's option (<member> options) or job (<member> jobs) <index>, or
+# <default> where it has none. Without <index> and <field>, the member
+# itself (character_types).
+function(_tessaloom_json var default member)
+  if(ARGC GREATER 3)
+    get_property(json GLOBAL PROPERTY _TESSALOOM_${member}_${ARGV3})
+    list(SUBLIST ARGN 1 -1 path)
+  else()
+    get_property(json GLOBAL PROPERTY _TESSALOOM_${member})
+    set(path "")
+  endif()
+  if(NOT path STREQUAL "")
+    string(JSON value ERROR_VARIABLE error GET "${json}" ${path})
+  else()
+    set(value "${json}")
+    set(error "")
+  endif()
+  if(error)
+    set(value "${default}")
+  endif()
+  set(${var} "${value}" PARENT_SCOPE)
+endfunction()
+
+# _tessaloom_json_list(<var> <member> [<index> <field>...]): the strings of
+# that array as a list; empty where there is none.
+function(_tessaloom_json_list var)
+  _tessaloom_json(array "[]" ${ARGN})
+  string(JSON count ERROR_VARIABLE error LENGTH "${array}")
+  set(list "")
+  if(NOT error AND count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE ${last})
+      string(JSON item GET "${array}" ${i})
+      list(APPEND list "${item}")
+    endforeach()
+  endif()
+  set(${var} "${list}" PARENT_SCOPE)
+endfunction()
+
+# _tessaloom_last(<var> <member>): the last index of the table's options or
+# jobs.
+function(_tessaloom_last var member)
+  get_property(last GLOBAL PROPERTY _TESSALOOM_${member}_LAST)
+  set(${var} ${last} PARENT_SCOPE)
+endfunction()
+
+# _tessaloom_keywords(<jobs> <switches_var> <valued_var>): the keywords that
+# stand for options in a function that makes <jobs>: those of the options
+# that one of <jobs> takes and that need no other job. Keywords without a
+# value and keywords with one, in the table's order.
+function(_tessaloom_keywords jobs switches_var valued_var)
+  set(switches "")
+  set(valued "")
+  _tessaloom_last(last options)
+  foreach(i RANGE ${last})
+    _tessaloom_json(keyword "" options ${i} keyword)
+    if(keyword STREQUAL "")
+      continue()
+    endif()
+    _tessaloom_json_list(takes options ${i} jobs)
+    _tessaloom_json(needs "" options ${i} needs)
+    set(taken OFF)
+    foreach(job IN LISTS jobs)
+      if(job IN_LIST takes)
+        set(taken ON)
+      endif()
+    endforeach()
+    if(NOT taken OR (NOT needs STREQUAL "" AND NOT needs IN_LIST jobs))
+      continue()
+    endif()
+    _tessaloom_json(kind "" options ${i} kind)
+    if(kind STREQUAL "switch")
+      list(APPEND switches ${keyword})
+    else()
+      list(APPEND valued ${keyword})
+    endif()
+  endforeach()
+  set(${switches_var} "${switches}" PARENT_SCOPE)
+  set(${valued_var} "${valued}" PARENT_SCOPE)
+endfunction()
+
+# _tessaloom_option_index(<var> <keyword>): the option <keyword> stands for,
+# by its place in the table.
+function(_tessaloom_option_index var keyword)
+  _tessaloom_last(last options)
+  foreach(i RANGE ${last})
+    _tessaloom_json(candidate "" options ${i} keyword)
+    if(candidate STREQUAL keyword)
+      set(${var} ${i} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "Tessaloom: no option of the table has the keyword ${keyword}")
+endfunction()
+
+# _tessaloom_form_keywords(<var>): the keywords that choose the form, the
+# jobs' own, in the order of the jobs: OBJECT;STRING;ARRAY.
+function(_tessaloom_form_keywords var)
+  set(forms "")
+  _tessaloom_last(last jobs)
+  foreach(i RANGE ${last})
+    _tessaloom_json(keyword "" jobs ${i} keyword)
+    if(NOT keyword STREQUAL "")
+      list(APPEND forms ${keyword})
+    endif()
+  endforeach()
+  set(${var} "${forms}" PARENT_SCOPE)
+endfunction()
+
+# _tessaloom_form_job(<index_var> <form>): the job a form keyword chooses,
+# by its place in the table's jobs.
+function(_tessaloom_form_job var form)
+  _tessaloom_last(last jobs)
+  foreach(i RANGE ${last})
+    _tessaloom_json(keyword "" jobs ${i} keyword)
+    if(keyword STREQUAL form)
+      set(${var} ${i} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
+# _tessaloom_given(<var> <keyword>): whether the caller's arg_<keyword> was
+# given (a keyword without a value is always defined, TRUE or FALSE).
+macro(_tessaloom_given var keyword)
+  set(${var} OFF)
+  if(DEFINED arg_${keyword} AND NOT arg_${keyword} STREQUAL "FALSE")
+    set(${var} ON)
+  endif()
+endmacro()
+
+# _tessaloom_check_values(<function> <valued>): stops the configuration
+# when a keyword of <valued> was given a value its option does not take: a
+# number outside its range, a word it does not know. Reads the caller's
+# arg_*.
+macro(_tessaloom_check_values function valued)
+  foreach(_tessaloom_keyword IN ITEMS ${valued})
+    if(DEFINED arg_${_tessaloom_keyword})
+      _tessaloom_value_problem(_tessaloom_problem ${_tessaloom_keyword} "${arg_${_tessaloom_keyword}}")
+      if(NOT _tessaloom_problem STREQUAL "")
+        message(FATAL_ERROR "${function}: ${_tessaloom_keyword} needs ${_tessaloom_problem}, "
+                            "not ${_tessaloom_keyword} '${arg_${_tessaloom_keyword}}'")
+      endif()
+    endif()
+  endforeach()
+endmacro()
+
+# _tessaloom_value_problem(<var> <keyword> <value>): what the option of
+# <keyword> needs that <value> is not ("a whole number from 1 to 128"), or
+# "" when it takes it.
+function(_tessaloom_value_problem var keyword value)
+  _tessaloom_option_index(i ${keyword})
+  _tessaloom_json(kind "" options ${i} kind)
+  set(problem "")
+  if(kind STREQUAL "number")
+    _tessaloom_json(min "" options ${i} min)
+    _tessaloom_json(max "" options ${i} max)
+    if(NOT value MATCHES "^[0-9]+$" OR value LESS min OR value GREATER max)
+      set(problem "a whole number from ${min} to ${max}")
+    endif()
+  elseif(kind STREQUAL "words")
+    _tessaloom_json_list(words options ${i} words)
+    if(NOT value IN_LIST words)
+      _tessaloom_either(problem "${words}")
+    endif()
+  endif()
+  set(${var} "${problem}" PARENT_SCOPE)
+endfunction()
+
+# _tessaloom_either(<var> <list>): "a, b or c".
+function(_tessaloom_either var list)
+  list(POP_BACK list last)
+  list(JOIN list ", " text)
+  if(NOT text STREQUAL "")
+    string(APPEND text " or ")
+  endif()
+  set(${var} "${text}${last}" PARENT_SCOPE)
+endfunction()
+
+# _tessaloom_refused(<keyword_var> <why_var> <job> <keywords>): the first
+# keyword of <keywords> given to the caller (arg_*) whose option <job>, a
+# job's place in the table, does not take, and why; "" when there is none.
+# Options are taken in the table's order.
+function(_tessaloom_refused keyword_var why_var job keywords)
+  _tessaloom_json(job_name "" jobs ${job} job)
+  _tessaloom_last(last options)
+  foreach(i RANGE ${last})
+    _tessaloom_json(keyword "" options ${i} keyword)
+    if(keyword STREQUAL "" OR NOT keyword IN_LIST keywords)
+      continue()
+    endif()
+    _tessaloom_given(given ${keyword})
+    _tessaloom_json_list(takes options ${i} jobs)
+    if(given AND NOT job_name IN_LIST takes)
+      _tessaloom_json(job_why "" jobs ${job} refuses)
+      _tessaloom_json(why "${job_why}" options ${i} why_not ${job_name})
+      set(${keyword_var} ${keyword} PARENT_SCOPE)
+      set(${why_var} "${why}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${keyword_var} "" PARENT_SCOPE)
+  set(${why_var} "" PARENT_SCOPE)
+endfunction()
+
+# _tessaloom_option_default(<var> <keyword>): the default of the option of
+# <keyword> (TYPE gives "unsigned char").
+function(_tessaloom_option_default var keyword)
+  _tessaloom_option_index(i ${keyword})
+  _tessaloom_json(default "" options ${i} default)
+  set(${var} "${default}" PARENT_SCOPE)
+endfunction()
+
+# _tessaloom_character_type(<var> <type>): whether <type> is one of the
+# table's character types, with any blanks between and around its words.
+function(_tessaloom_character_type var type)
+  string(REGEX REPLACE "[ \t\r\n]+" " " spaced "${type}")
+  string(STRIP "${spaced}" spaced)
+  _tessaloom_json_list(types character_types)
+  set(${var} OFF PARENT_SCOPE)
+  if(spaced IN_LIST types)
+    set(${var} ON PARENT_SCOPE)
+  endif()
+endfunction()
+
+# _tessaloom_options_for_tool(<var> <keywords>): the tessaloom-cli
+# options of the keywords given to the caller (arg_*), as "--line-length=5"
+# and "--hex", in the table's order.
+function(_tessaloom_options_for_tool var keywords)
+  set(options "")
+  _tessaloom_last(last options)
+  foreach(i RANGE ${last})
+    _tessaloom_json(keyword "" options ${i} keyword)
+    if(keyword STREQUAL "" OR NOT keyword IN_LIST keywords)
+      continue()
+    endif()
+    _tessaloom_json(long "" options ${i} long)
+    _tessaloom_json(kind "" options ${i} kind)
+    if(kind STREQUAL "switch")
+      if(arg_${keyword})
+        list(APPEND options "--${long}")
+      endif()
+    elseif(DEFINED arg_${keyword})
+      list(APPEND options "--${long}=${arg_${keyword}}")
+    endif()
+  endforeach()
+  set(${var} "${options}" PARENT_SCOPE)
+endfunction()

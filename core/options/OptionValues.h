@@ -1,0 +1,19 @@
+// An option's value as the user wrote it, read by the kind the option
+// table gives it (options/Options.h). Each throws EUsageError naming the
+// option as written and what it needs: "option '-l' needs a whole number
+// from 1 to 128, not '0'".
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "options/Options.h"
+
+// A Number: decimal digits only, from the option's Min to its Max.
+int ReadNumber(const TOption& option, const std::string& written, const std::string& text);
+
+// A Word: its index in the option's Words.
+size_t ReadWord(const TOption& option, const std::string& written, const std::string& text);
+
+// A File: a name that is neither empty nor "-".
+const std::string& ReadFileName(const std::string& written, const std::string& text);
