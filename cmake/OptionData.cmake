@@ -249,11 +249,7 @@ ${parts}} // namespace OptionParts
 inline constexpr TOption OptionRows[] = {
 ${rows}};
 ")
-  set(old "")
-  if(EXISTS "${header}")
-    file(READ "${header}" old)
-  endif()
-  if(NOT old STREQUAL text)
-    file(WRITE "${header}" "${text}")
-  endif()
+  # Written only when its text changes, so nothing that includes it is
+  # compiled again for nothing.
+  file(CONFIGURE OUTPUT "${header}" CONTENT "${text}" @ONLY)
 endfunction()
