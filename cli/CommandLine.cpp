@@ -70,8 +70,8 @@ const std::vector<TOptionDef>& OptionDefs()
              "); not with --hex or --pad-numbers"),
         Def(TOptionId::Object, 0, "object", "TARGET",
             "write a relocatable object file for TARGET instead\nof text, its one symbol NAME holding the bytes:\n" +
-                ObjectTargetNames() + "; with --const, --align,\n--pad-file, --name, a character --type and\n"
-                "--header only"),
+                ObjectTargetNames() + "; with --const,\n--align, --pad-file, --name, a character --type\n"
+                "and --header only"),
         Def(TOptionId::ObjectLike, 0, "object-like", "FILE",
             "as --object, for the target of FILE, an object\n(or a static library of one) that the C compiler\n"
             "made: its format, machine, ABI and system version"),
