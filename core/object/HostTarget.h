@@ -3,8 +3,9 @@
 // (object/ObjectTarget.h), or "" when the system is none of the table's or
 // uses another ABI than the entry writes (x32, soft-float ARM, RISC-V
 // without double floats, ARM64EC, ELFv1 PowerPC, MIPS of release 6, of
-// 2008 NaNs or without abicalls, big-endian machines other than s390x). Plain preprocessor, so that every cross compiler can
-// be asked what it makes of it without building the tool for it.
+// 2008 NaNs or without abicalls, big-endian machines other than s390x).
+// Plain preprocessor, so that every cross compiler can be asked what it
+// makes of it without building the tool for it.
 #pragma once
 
 #if defined(_WIN32)

@@ -101,13 +101,14 @@ endfunction()
 # big-endian.
 set(freestanding "-O2 -ffreestanding -fno-stack-protector")
 set(nolibc "-nostdlib -static -Wl,--fatal-warnings")
+set(mips "-mno-abicalls -fno-pic|${nolibc} -Wl,-e,_start") # the flags and the link flags
 set(elf_cases
   "x86-64|gcc|-fcf-protection=full|-nostdlib -static -Wl,-z,cet-report=error|x86 feature: IBT, SHSTK||"
   "aarch64|aarch64-linux-gnu-gcc|-mbranch-protection=standard|${nolibc} -Wl,-z,force-bti|AArch64 feature: BTI, PAC|qemu-aarch64|"
   "riscv64-lp64|riscv64-linux-gnu-gcc|-march=rv64imac -mabi=lp64|-static||qemu-riscv64|soft-float ABI"
   "ppc64el|powerpc64le-linux-gnu-gcc||${nolibc}||qemu-ppc64le|0x2, abiv2"
-  "mipsel|mipsel-linux-gnu-gcc|-mno-abicalls -fno-pic|${nolibc} -Wl,-e,_start||qemu-mipsel|0x70001000, o32, mips32r2"
-  "mips64el|mips64el-linux-gnuabi64-gcc|-mno-abicalls -fno-pic|${nolibc} -Wl,-e,_start||qemu-mips64el|0x80000000, mips64r2"
+  "mipsel|mipsel-linux-gnu-gcc|${mips}||qemu-mipsel|0x70001000, o32, mips32r2"
+  "mips64el|mips64el-linux-gnuabi64-gcc|${mips}||qemu-mips64el|0x80000000, mips64r2"
   "s390x|s390x-linux-gnu-gcc||${nolibc}||qemu-s390x|big endian")
 foreach(case IN LISTS elf_cases)
   string(REPLACE "|" ";" case "${case}")

@@ -39,7 +39,8 @@ const std::vector<TGnuCase> GnuCases{
     {"elf32-littlearm", "arm-linux-gnueabihf-gcc", {"-static"}, "qemu-arm"},
     {"elf64-littleriscv", "riscv64-linux-gnu-gcc", {"-static"}, "qemu-riscv64"},
     {"elf64-powerpcle", "powerpc64le-linux-gnu-gcc", {}, "qemu-ppc64le", {"-L", "/usr/powerpc64le-linux-gnu"}},
-    {"elf64-tradlittlemips", "mips64el-linux-gnuabi64-gcc", {}, "qemu-mips64el", {"-L", "/usr/mips64el-linux-gnuabi64"}},
+    {"elf64-tradlittlemips", "mips64el-linux-gnuabi64-gcc", {}, "qemu-mips64el",
+     {"-L", "/usr/mips64el-linux-gnuabi64"}},
     {"elf32-tradlittlemips", "mipsel-linux-gnu-gcc", {}, "qemu-mipsel", {"-L", "/usr/mipsel-linux-gnu"}},
     // ld.lld 14 has no s390x.
     {"elf64-s390", "s390x-linux-gnu-gcc", {}, "qemu-s390x", {"-L", "/usr/s390x-linux-gnu"}, false},
