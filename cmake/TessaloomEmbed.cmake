@@ -213,12 +213,16 @@ endfunction()
 # The source asks the compiler itself, through its predefined macros, for
 # the object format, machine and byte order, and compiles only for those
 # that tessaloom-cli writes, so the tool never refuses the probe at build
-# time. Link-time optimization is turned off for it (an object of the
-# compiler's intermediate code states no target). Flags given only to a
+# time: ELF in either byte order, which its header states, for the machines
+# of --object-like; COFF and Mach-O, which are little-endian, for theirs.
+# Link-time optimization is turned off for it (an object of the compiler's
+# intermediate code states no target). Flags given only to a
 # target (target_compile_options) do not reach it: an ABI is the whole
 # build's. Each compiler and set of flags is probed once; the answer stays
-# in the cache, and the library in CMakeFiles/tessaloom_probe, across runs.
-# Every function that writes objects for this build calls it.
+# in the cache, and the library in CMakeFiles/tessaloom_probe, across runs;
+# the key's first field is the source's version, so that an answer of an
+# older source is asked again. Every function that writes objects for this
+# build calls it.
 function(_tessaloom_object_like language file_var reason_var)
   set(${file_var} "" PARENT_SCOPE)
   if(NOT CMAKE_TRY_COMPILE_CONFIGURATION AND CMAKE_BUILD_TYPE)
@@ -232,7 +236,7 @@ function(_tessaloom_object_like language file_var reason_var)
     return()
   endif()
   set(compiler "${CMAKE_${language}_COMPILER}")
-  string(SHA1 key "1|${language}|${compiler}|${CMAKE_${language}_COMPILER_ARG1}|${CMAKE_${language}_COMPILER_VERSION}|\
+  string(SHA1 key "2|${language}|${compiler}|${CMAKE_${language}_COMPILER_ARG1}|${CMAKE_${language}_COMPILER_VERSION}|\
 ${CMAKE_${language}_COMPILER_TARGET}|${CMAKE_${language}_FLAGS}|${CMAKE_${language}_FLAGS_${config}}|${CMAKE_SYSROOT}|\
 ${CMAKE_OSX_ARCHITECTURES}|${CMAKE_OSX_DEPLOYMENT_TARGET}|${CMAKE_OSX_SYSROOT}|${CMAKE_TOOLCHAIN_FILE}")
   string(SUBSTRING "${key}" 0 16 key)
@@ -255,10 +259,11 @@ ${CMAKE_OSX_ARCHITECTURES}|${CMAKE_OSX_DEPLOYMENT_TARGET}|${CMAKE_OSX_SYSROOT}|$
 /* tessaloom_embed()'s probe: compiles only where the compiler makes the
    objects that tessaloom-cli writes, as its own predefined macros say. */
 #if defined(__ELF__)
-#if !(defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__arm__) || defined(__riscv))
+#if !(defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__arm__) || defined(__riscv) || \
+      defined(__powerpc64__) || defined(__mips__) || defined(__s390__))
 #error "tessaloom: ELF objects for a machine tessaloom-cli does not write"
-#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
-#error "tessaloom: big-endian objects, which tessaloom-cli does not write"
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__ && __BYTE_ORDER__ != __ORDER_BIG_ENDIAN__
+#error "tessaloom: ELF objects of a byte order ELF cannot state"
 #endif
 #elif defined(_WIN32) || defined(__CYGWIN__)
 #if defined(_M_ARM64EC) || !(defined(_M_X64) || defined(__x86_64__) || defined(_M_IX86) || \

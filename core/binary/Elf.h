@@ -22,8 +22,9 @@ inline constexpr uint8_t ELFOSABI_NONE = 0;
 // e_type
 inline constexpr uint16_t ET_NONE = 0, ET_REL = 1, ET_EXEC = 2, ET_DYN = 3, ET_CORE = 4;
 
-// e_machine
-inline constexpr uint16_t EM_386 = 3, EM_ARM = 40, EM_X86_64 = 62, EM_AARCH64 = 183, EM_RISCV = 243;
+// e_machine (EM_MIPS for every MIPS ABI, EM_S390 for 31 and 64-bit s390)
+inline constexpr uint16_t EM_386 = 3, EM_MIPS = 8, EM_PPC64 = 21, EM_S390 = 22, EM_ARM = 40, EM_X86_64 = 62,
+                          EM_AARCH64 = 183, EM_RISCV = 243;
 
 // e_flags, by machine.
 // - ARM (the ARM ELF ABI): the EABI version, and the hard-float ABI
@@ -31,6 +32,18 @@ inline constexpr uint16_t EM_386 = 3, EM_ARM = 40, EM_X86_64 = 62, EM_AARCH64 = 
 inline constexpr uint32_t EF_ARM_EABI_VER5 = 0x05000000, EF_ARM_ABI_FLOAT_HARD = 0x00000400;
 // - RISC-V (the psABI): doubles in floating-point registers (lp64d, ilp32d).
 inline constexpr uint32_t EF_RISCV_FLOAT_ABI_DOUBLE = 0x0004;
+// - PowerPC64 (the 64-bit ELF V2 ABI): the ABI's version in the two low bits
+//   (EF_PPC64_ABI), 2 for ELFv2; 1 is the older ABI of function descriptors,
+//   0 states none.
+inline constexpr uint32_t EF_PPC64_ABI_V2 = 2;
+// - MIPS (the System V MIPS psABI, and the MIPS64 ELF supplement):
+//   position-independent code, calls through the GOT as the SVR4 ABI makes
+//   them (abicalls), the N32 ABI and the O32 ABI (the two of ELF32
+//   objects), and the ISA, release 2 of MIPS32 or MIPS64, in the four high
+//   bits (EF_MIPS_ARCH).
+inline constexpr uint32_t EF_MIPS_PIC = 0x00000002, EF_MIPS_CPIC = 0x00000004, EF_MIPS_ABI2 = 0x00000020,
+                          EF_MIPS_ABI_O32 = 0x00001000, EF_MIPS_ARCH_32R2 = 0x70000000,
+                          EF_MIPS_ARCH_64R2 = 0x80000000;
 
 // Section indexes, types and flags.
 inline constexpr uint16_t SHN_UNDEF = 0;

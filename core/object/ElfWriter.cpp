@@ -28,6 +28,9 @@
 // is no code and holds no address to branch to, so every claim is true of
 // it; it is written as GCC writes it for code compiled for all of them.
 // Other machines' compilers write no such note.
+//
+// Every number is written in the target's byte order, which e_ident
+// states: big-endian for s390x.
 #include "object/ElfWriter.h"
 
 #include <algorithm>
@@ -40,9 +43,6 @@
 #include "object/ObjectTables.h"
 
 namespace {
-
-// Every ELF target of the table is little-endian (object/ObjectTarget.h).
-constexpr TByteOrder Order = TByteOrder::Little;
 
 // The first sections' indexes; the note of properties, where there is one,
 // comes next, then the tables.
@@ -74,12 +74,12 @@ std::string PropertyNote(const TObjectTarget& target, TElfClass c)
     } else {
         return {};
     }
-    TByteWriter desc(Order);
+    TByteWriter desc(target.Order);
     WriteRecord(desc, TElfPropertyHeader{.Type = property, .DataSize = sizeof features});
     desc.U32(features);
     desc.AlignTo(ElfWordSize(c));
 
-    TByteWriter note(Order);
+    TByteWriter note(target.Order);
     WriteRecord(note, TElfNoteHeader{.NameSize = static_cast<uint32_t>(ElfNoteOwnerGnu.size()),
                                      .DescSize = static_cast<uint32_t>(desc.Size()),
                                      .Type = NT_GNU_PROPERTY_TYPE_0});
@@ -143,10 +143,10 @@ void WriteElfObject(const TObjectSection& section, const TObjectTarget& target, 
         LayOut(c, section, note.size(), strtab.Text().size(), shstrtab.Text().size(), sectionCount);
     CheckObjectSize(section, target, l.FileSize, MaxOffset(c));
 
-    TByteWriter head(Order);
+    TByteWriter head(target.Order);
     WriteRecord(head,
                 TElfHeader{.Ident = {.Class = static_cast<uint8_t>(c),
-                                     .Data = ElfData(Order),
+                                     .Data = ElfData(target.Order),
                                      .Version = EV_CURRENT,
                                      .OsAbi = target.ElfOsAbi,
                                      .AbiVersion = target.ElfAbiVersion},
@@ -167,7 +167,7 @@ void WriteElfObject(const TObjectSection& section, const TObjectTarget& target, 
 
     // The tail starts where the data ends.
     const uint64_t tailAt = l.DataAt + section.Size;
-    TByteWriter tail(Order);
+    TByteWriter tail(target.Order);
     tail.ZerosTo(l.NoteAt - tailAt);
     tail.Text(note);
     WriteRecord(tail, TElfSymbol{}, c);

@@ -1,5 +1,5 @@
-// The ELF relocatable object (System V gABI, little-endian, 32 or 64-bit):
-// Linux, the BSDs and most embedded toolchains.
+// The ELF relocatable object (System V gABI, 32 or 64-bit, in either byte
+// order): Linux, the BSDs and most embedded toolchains.
 #pragma once
 
 #include "object/ObjectSection.h"

@@ -33,25 +33,67 @@ std::string Hex(uint32_t value)
     return "0x" + text;
 }
 
-// The table's entry for the same format, machine and word size.
-const TObjectTarget* TableEntry(TObjectFormat format, uint32_t machine, bool is64Bit)
+// The table's entry for the same format, machine, word size and byte order.
+const TObjectTarget* TableEntry(TObjectFormat format, uint32_t machine, bool is64Bit,
+                                TByteOrder order = TByteOrder::Little)
 {
     for (const TObjectTarget& target : ObjectTargets())
-        if (target.Format == format && target.Machine == machine && target.Is64Bit == is64Bit)
+        if (target.Format == format && target.Machine == machine && target.Is64Bit == is64Bit && target.Order == order)
             return &target;
     return nullptr;
+}
+
+// The ELF machines written, each in either class and byte order.
+constexpr uint32_t ElfMachines[] = {EM_X86_64, EM_386, EM_AARCH64, EM_ARM, EM_RISCV, EM_PPC64, EM_MIPS, EM_S390};
+
+// binutils' names of what the table has no entry for: other word sizes
+// (x32, AArch64's ILP32, rv32, 31-bit s390), the other byte order, MIPS'
+// N32; else the generic "elf32-little", "elf64-big".
+struct TElfName {
+    uint32_t Machine;
+    bool Is64Bit;
+    TByteOrder Order;
+    std::string_view Name;
+};
+constexpr TElfName ElfNames[] = {
+    {EM_X86_64, false, TByteOrder::Little, "elf32-x86-64"},
+    {EM_AARCH64, false, TByteOrder::Little, "elf32-littleaarch64"},
+    {EM_AARCH64, false, TByteOrder::Big, "elf32-bigaarch64"},
+    {EM_AARCH64, true, TByteOrder::Big, "elf64-bigaarch64"},
+    {EM_ARM, false, TByteOrder::Big, "elf32-bigarm"},
+    {EM_RISCV, false, TByteOrder::Little, "elf32-littleriscv"},
+    {EM_RISCV, false, TByteOrder::Big, "elf32-bigriscv"},
+    {EM_RISCV, true, TByteOrder::Big, "elf64-bigriscv"},
+    {EM_PPC64, true, TByteOrder::Big, "elf64-powerpc"},
+    {EM_MIPS, false, TByteOrder::Big, "elf32-tradbigmips"},
+    {EM_MIPS, true, TByteOrder::Big, "elf64-tradbigmips"},
+    {EM_S390, false, TByteOrder::Big, "elf32-s390"},
+};
+
+std::string_view ElfName(uint32_t machine, bool wide, TByteOrder order, uint32_t flags)
+{
+    if (machine == EM_MIPS && !wide && (flags & EF_MIPS_ABI2) != 0)
+        return order == TByteOrder::Big ? "elf32-ntradbigmips" : "elf32-ntradlittlemips";
+    if (const TObjectTarget* entry = TableEntry(TObjectFormat::Elf, machine, wide, order))
+        return entry->Name;
+    for (const TElfName& name : ElfNames)
+        if (name.Machine == machine && name.Is64Bit == wide && name.Order == order)
+            return name.Name;
+    if (order == TByteOrder::Big)
+        return wide ? "elf64-big" : "elf32-big";
+    return wide ? "elf64-little" : "elf32-little";
 }
 
 TObjectTarget Elf(const TByteReader& f)
 {
     const TElfIdent ident = ReadRecordPrefix<TElfIdent>(f, 0);
     f.Need(0, FieldEnd(&TElfIdent::Data));
-    if (ident.Data == ELFDATA2MSB)
-        throw EObjectLikeRefused("it is a big-endian ELF object; tessaloom-cli writes little-endian objects only");
-    if ((ident.Class != ELFCLASS32 && ident.Class != ELFCLASS64) || ident.Data != ELFDATA2LSB)
+    if ((ident.Class != ELFCLASS32 && ident.Class != ELFCLASS64) ||
+        (ident.Data != ELFDATA2LSB && ident.Data != ELFDATA2MSB))
         throw EObjectLikeRefused("it is an ELF file of an unknown class or byte order");
     const auto c = static_cast<TElfClass>(ident.Class);
-    const TElfHeader h = ReadRecordPrefix<TElfHeader>(f.InOrder(ElfByteOrder(ident.Data)), 0, c);
+    const TByteOrder order = ElfByteOrder(ident.Data);
+    const TElfHeader h = ReadRecordPrefix<TElfHeader>(f.InOrder(order), 0, c);
     f.Need(0, FieldEnd(&TElfHeader::Type, c));
     if (h.Type != ET_REL) {
         const char* kind = h.Type == ET_EXEC ? "a program" : h.Type == ET_DYN ? "a shared library or program"
@@ -60,29 +102,21 @@ TObjectTarget Elf(const TByteReader& f)
     }
     f.Need(0, FieldEnd(&TElfHeader::Machine, c));
     const uint32_t machine = h.Machine;
-    if (machine != EM_X86_64 && machine != EM_386 && machine != EM_AARCH64 && machine != EM_ARM &&
-        machine != EM_RISCV)
+    if (std::find(std::begin(ElfMachines), std::end(ElfMachines), machine) == std::end(ElfMachines))
         throw EObjectLikeRefused("it is an ELF object for machine " + std::to_string(machine) +
-                                 ", which tessaloom-cli does not write (it writes x86-64, i386, AArch64, ARM and "
-                                 "RISC-V)");
+                                 ", which tessaloom-cli does not write (it writes x86-64, i386, AArch64, ARM, "
+                                 "RISC-V, 64-bit PowerPC, MIPS and s390)");
     f.Need(0, RecordSize<TElfHeader>(c));
 
     const bool wide = IsWide(c);
     TObjectTarget target;
-    if (const TObjectTarget* entry = TableEntry(TObjectFormat::Elf, machine, wide)) {
+    if (const TObjectTarget* entry = TableEntry(TObjectFormat::Elf, machine, wide, order))
         target = *entry;
-    } else if (!wide && machine == EM_X86_64) {
-        target.Name = "elf32-x86-64"; // x32
-    } else if (!wide && machine == EM_AARCH64) {
-        target.Name = "elf32-littleaarch64"; // ILP32
-    } else if (!wide && machine == EM_RISCV) {
-        target.Name = "elf32-littleriscv";
-    } else {
-        target.Name = wide ? "elf64-little" : "elf32-little";
-    }
+    target.Name = ElfName(machine, wide, order, h.Flags);
     target.Format = TObjectFormat::Elf;
     target.Is64Bit = wide;
     target.Machine = machine;
+    target.Order = order;
     target.ElfOsAbi = h.Ident.OsAbi;
     target.ElfAbiVersion = h.Ident.AbiVersion;
     target.ElfFlags = h.Flags;
@@ -139,7 +173,8 @@ TObjectTarget MachO(const TByteReader& f)
 {
     const TMachHeader64 h = ReadRecordPrefix<TMachHeader64>(f, 0); // its magic read by the caller
     if (h.Magic == MH_CIGAM || h.Magic == MH_CIGAM_64)
-        throw EObjectLikeRefused("it is a big-endian Mach-O object; tessaloom-cli writes little-endian objects only");
+        throw EObjectLikeRefused("it is a big-endian Mach-O object, which tessaloom-cli does not write (it writes "
+                                 "x86-64 and arm64)");
     if (h.Magic == MH_MAGIC)
         throw EObjectLikeRefused("it is a 32-bit Mach-O object, which tessaloom-cli does not write");
     f.Need(0, FieldEnd(&TMachHeader64::FileType));

@@ -5,6 +5,7 @@
 #include "binary/Coff.h"
 #include "binary/Elf.h"
 #include "binary/MachO.h"
+#include "object/HostTarget.h"
 
 namespace {
 
@@ -23,11 +24,26 @@ constexpr uint32_t MacOS10_13 = 0x000A0D00, MacOS11 = 0x000B0000;
 //   lld refuses to mix objects of different float ABIs, code or not.
 //   EF_RISCV_RVC is left out: it says the code uses compressed
 //   instructions, and there is no code.
+// - ppc64el (64-bit ELF V2 ABI): ELFv2. GNU ld refuses to mix objects of
+//   the two ABI versions; 0, unstated, would link too, but every object
+//   gcc makes there states 2.
+// - mips64el (N64) and mipsel (O32): what gcc states there in an object of
+//   data alone: abicalls and PIC, as every object of a Debian program is,
+//   and the ISA Debian builds for, release 2. GNU ld warns when it links
+//   abicalls objects with others, and refuses to mix O32 with other ABIs,
+//   32-bit ISAs with 64-bit ones, or release 6 with older releases. No
+//   .MIPS.abiflags or .gnu.attributes: GNU ld takes an object's ISA from
+//   e_flags where it has no .MIPS.abiflags, and an object without
+//   attributes uses no floating point, which agrees with every FP ABI (the
+//   abiflags gcc writes state its own FP ABI, which data has none of).
+//   EF_MIPS_NOREORDER is left out, as gcc leaves it out of an object
+//   without code: it says that the assembler kept the order of the code.
+// - s390x: big-endian, and no flags; 64-bit s390 has a single ABI.
 //
 // 32-bit Windows objects state SafeSEH in @feat.00: that the object has no
 // exception handler to register. MSVC's linker and lld-link refuse
 // /SAFESEH with a 32-bit object that lacks it; 64-bit code has no SafeSEH.
-constexpr std::array<TObjectTarget, 10> Targets{{
+constexpr std::array<TObjectTarget, 14> Targets{{
     {.Name = "elf64-x86-64", .Format = TObjectFormat::Elf, .Is64Bit = true, .Machine = EM_X86_64},
     {.Name = "elf32-i386", .Format = TObjectFormat::Elf, .Is64Bit = false, .Machine = EM_386},
     {.Name = "elf64-littleaarch64", .Format = TObjectFormat::Elf, .Is64Bit = true, .Machine = EM_AARCH64},
@@ -41,6 +57,22 @@ constexpr std::array<TObjectTarget, 10> Targets{{
      .Is64Bit = true,
      .Machine = EM_RISCV,
      .ElfFlags = EF_RISCV_FLOAT_ABI_DOUBLE},
+    {.Name = "elf64-powerpcle",
+     .Format = TObjectFormat::Elf,
+     .Is64Bit = true,
+     .Machine = EM_PPC64,
+     .ElfFlags = EF_PPC64_ABI_V2},
+    {.Name = "elf64-tradlittlemips",
+     .Format = TObjectFormat::Elf,
+     .Is64Bit = true,
+     .Machine = EM_MIPS,
+     .ElfFlags = EF_MIPS_ARCH_64R2 | EF_MIPS_CPIC | EF_MIPS_PIC},
+    {.Name = "elf32-tradlittlemips",
+     .Format = TObjectFormat::Elf,
+     .Is64Bit = false,
+     .Machine = EM_MIPS,
+     .ElfFlags = EF_MIPS_ARCH_32R2 | EF_MIPS_ABI_O32 | EF_MIPS_CPIC | EF_MIPS_PIC},
+    {.Name = "elf64-s390", .Format = TObjectFormat::Elf, .Is64Bit = true, .Machine = EM_S390, .Order = TByteOrder::Big},
     {.Name = "pe-x86-64", .Format = TObjectFormat::Coff, .Is64Bit = true, .Machine = IMAGE_FILE_MACHINE_AMD64},
     {.Name = "pe-i386",
      .Format = TObjectFormat::Coff,
@@ -65,47 +97,8 @@ constexpr std::array<TObjectTarget, 10> Targets{{
      .MachOMinimumOs = MacOS11},
 }};
 
-// The system this program was built for, from the compiler's predefined
-// macros; empty when it is none of the table's, or uses another ABI than
-// the entry writes (x32, big-endian, soft-float ARM, RISC-V without double
-// floats, ARM64EC).
-constexpr std::string_view HostName =
-#if defined(_WIN32)
-#if (defined(_M_X64) || defined(__x86_64__)) && !defined(_M_ARM64EC)
-    "pe-x86-64"
-#elif defined(_M_IX86) || defined(__i386__)
-    "pe-i386"
-#elif defined(_M_ARM64) || defined(__aarch64__)
-    "pe-aarch64-little"
-#else
-    ""
-#endif
-#elif defined(__APPLE__) && defined(__MACH__) && defined(__LP64__)
-#if defined(__x86_64__)
-    "mach-o-x86-64"
-#elif defined(__aarch64__) || defined(__arm64__)
-    "mach-o-arm64"
-#else
-    ""
-#endif
-#elif defined(__ELF__)
-#if defined(__x86_64__) && !defined(__ILP32__)
-    "elf64-x86-64"
-#elif defined(__i386__)
-    "elf32-i386"
-#elif defined(__aarch64__) && defined(__AARCH64EL__) && !defined(__ILP32__)
-    "elf64-littleaarch64"
-#elif defined(__arm__) && defined(__ARMEL__) && defined(__ARM_EABI__) && defined(__ARM_PCS_VFP)
-    "elf32-littlearm"
-#elif defined(__riscv) && __riscv_xlen == 64 && defined(__riscv_float_abi_double)
-    "elf64-littleriscv"
-#else
-    ""
-#endif
-#else
-    ""
-#endif
-    ;
+// The system this program was built for (object/HostTarget.h).
+constexpr std::string_view HostName = TESSALOOM_HOST_TARGET;
 
 const TObjectTarget* FindInTable(std::string_view name) noexcept
 {

@@ -1,7 +1,7 @@
 // The systems an object file can be written for, by binutils' (objcopy's)
-// names: each one's file format, machine code and the rules its linkers
-// hold an object to. All of them are little-endian. A target can also be
-// read from an object that a compiler made (object/ObjectLike.h).
+// names: each one's file format, machine code, byte order and the rules its
+// linkers hold an object to. A target can also be read from an object that
+// a compiler made (object/ObjectLike.h).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "binary/ByteWriter.h"
 #include "binary/MachO.h"
 
 enum class TObjectFormat { Elf, Coff, MachO };
@@ -20,6 +21,9 @@ struct TObjectTarget {
     TObjectFormat Format = TObjectFormat::Elf;
     bool Is64Bit = false;        // ELF class and Mach-O header; COFF has one layout
     uint32_t Machine = 0;        // ELF e_machine, COFF Machine, Mach-O cputype
+    // The order of every number in the file: big-endian on s390x only, as
+    // COFF and the Mach-O targets are little-endian.
+    TByteOrder Order = TByteOrder::Little;
     // The C compiler's spelling of a name: "_" on Mach-O and 32-bit Windows.
     std::string_view SymbolPrefix = {};
     // ELF: e_flags, the ABI the platform's objects declare (a linker refuses

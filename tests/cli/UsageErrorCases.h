@@ -78,8 +78,8 @@ inline std::vector<TUsageErrorCase> UsageErrorCases()
         {{"--object", "host", "-t", "int", "in.bin"}, "option '--object' " + characterType + "'int'"},
         {{"--object", "coff-x86-64", "in.bin"},
          "option '--object' needs elf64-x86-64, elf32-i386, elf64-littleaarch64, elf32-littlearm, "
-         "elf64-littleriscv, pe-x86-64, pe-i386, pe-aarch64-little, mach-o-x86-64, mach-o-arm64 or host, "
-         "not 'coff-x86-64'"},
+         "elf64-littleriscv, elf64-powerpcle, elf64-tradlittlemips, elf32-tradlittlemips, elf64-s390, "
+         "pe-x86-64, pe-i386, pe-aarch64-little, mach-o-x86-64, mach-o-arm64 or host, not 'coff-x86-64'"},
         {{"--object-like", "x.o", "--object", "host", "in.bin"},
          "option '--object-like' cannot be used with '--object': both name the object file's target"},
         {{"--object-like", "x.o", "--line-length", "4", "in.bin"},

@@ -41,6 +41,21 @@ void _start(void)
     register long a0 __asm__("a0") = code;
     register long a7 __asm__("a7") = 93;
     __asm__ volatile("ecall" : : "r"(a0), "r"(a7));
+#elif defined(__powerpc64__)
+    register long r3 __asm__("r3") = code;
+    register long r0 __asm__("r0") = 1;
+    __asm__ volatile("sc" : : "r"(r3), "r"(r0));
+#elif defined(__mips__)
+    register long a0 __asm__("$4") = code;
+#if defined(__mips64)
+    register long v0 __asm__("$2") = 5058;
+#else
+    register long v0 __asm__("$2") = 4001;
+#endif
+    __asm__ volatile("syscall" : : "r"(a0), "r"(v0));
+#elif defined(__s390x__)
+    register long r2 __asm__("r2") = code;
+    __asm__ volatile("svc 1" : : "r"(r2));
 #endif
     for (;;) {
     }
@@ -78,13 +93,23 @@ tessaloom_embed(program ${WORK_DIR}/data.bin NAME blob CONST)
 endfunction()
 
 # The ELF targets: the compiler, the flags, the link flags, the features the
-# program keeps (readelf -n), the emulator. RISC-V is linked by ld.lld,
-# which compares the float ABI of every object, code or not.
+# program keeps (readelf -n), the emulator, and what the embedded object's
+# header must state (readelf -h). RISC-V is linked by ld.lld, which compares
+# the float ABI of every object, code or not. MIPS code is built without
+# abicalls, which a program that sets up no GOT pointer needs, and GNU ld
+# warns of an object that states abicalls among objects without; s390x is
+# big-endian.
 set(freestanding "-O2 -ffreestanding -fno-stack-protector")
+set(nolibc "-nostdlib -static -Wl,--fatal-warnings")
+set(mips "-mno-abicalls -fno-pic|${nolibc} -Wl,-e,_start") # the flags and the link flags
 set(elf_cases
-  "x86-64|gcc|-fcf-protection=full|-nostdlib -static -Wl,-z,cet-report=error|x86 feature: IBT, SHSTK|"
-  "aarch64|aarch64-linux-gnu-gcc|-mbranch-protection=standard|-nostdlib -static -Wl,-z,force-bti -Wl,--fatal-warnings|AArch64 feature: BTI, PAC|qemu-aarch64"
-  "riscv64-lp64|riscv64-linux-gnu-gcc|-march=rv64imac -mabi=lp64|-static||qemu-riscv64")
+  "x86-64|gcc|-fcf-protection=full|-nostdlib -static -Wl,-z,cet-report=error|x86 feature: IBT, SHSTK||"
+  "aarch64|aarch64-linux-gnu-gcc|-mbranch-protection=standard|${nolibc} -Wl,-z,force-bti|AArch64 feature: BTI, PAC|qemu-aarch64|"
+  "riscv64-lp64|riscv64-linux-gnu-gcc|-march=rv64imac -mabi=lp64|-static||qemu-riscv64|soft-float ABI"
+  "ppc64el|powerpc64le-linux-gnu-gcc||${nolibc}||qemu-ppc64le|0x2, abiv2"
+  "mipsel|mipsel-linux-gnu-gcc|${mips}||qemu-mipsel|0x70001000, o32, mips32r2"
+  "mips64el|mips64el-linux-gnuabi64-gcc|${mips}||qemu-mips64el|0x80000000, mips64r2"
+  "s390x|s390x-linux-gnu-gcc||${nolibc}||qemu-s390x|big endian")
 foreach(case IN LISTS elf_cases)
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 name)
@@ -93,8 +118,13 @@ foreach(case IN LISTS elf_cases)
   list(GET case 3 link_flags)
   list(GET case 4 features)
   list(GET case 5 emulator)
+  list(GET case 6 header_states)
   set(tools_found TRUE)
-  foreach(tool ${compiler} ${emulator} ld.lld-14)
+  set(linker_tool "")
+  if(name STREQUAL "riscv64-lp64")
+    set(linker_tool ld.lld-14)
+  endif()
+  foreach(tool ${compiler} ${emulator} ${linker_tool})
     find_program(found ${tool} NO_CACHE)
     if(NOT found)
       message(STATUS "${name}: skipped, needs ${tool} (script/bootstrap installs it)")
@@ -124,13 +154,13 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY) # no C library to link a test 
   run(notes readelf -n ${build}/program)
   if(features)
     expect_in("Properties: ${features}" "${notes}" "${name}: the program lost its features")
-  elseif(NOT notes STREQUAL "")
+  elseif(notes MATCHES "Properties:")
     message(FATAL_ERROR "${name}: the program states features its code has not:\n${notes}")
   endif()
-  if(name STREQUAL "riscv64-lp64")
-    # Linked by ld.lld, which refuses another float ABI than the program's.
+  if(header_states)
+    # What the linkers compare: RISC-V's float ABI, MIPS' abicalls and ISA.
     run(header readelf -h ${object})
-    expect_in("soft-float ABI" "${header}" "${name}: the object's float ABI")
+    expect_in("${header_states}" "${header}" "${name}: the object's header")
   endif()
 endforeach()
 

@@ -147,6 +147,18 @@ const std::vector<TCompilerCase> CompilerCases{
     {"riscv64 lp64d", "riscv64-linux-gnu-gcc", {}},
     {"riscv64 lp64", "riscv64-linux-gnu-gcc", {"-march=rv64imac", "-mabi=lp64"}},
     {"riscv32 ilp32", "clang-14", {"--target=riscv32-unknown-elf", "-march=rv32imac", "-mabi=ilp32"}},
+    {"ppc64el", "powerpc64le-linux-gnu-gcc", {}},
+    {"mips64el", "mips64el-linux-gnuabi64-gcc", {}},
+    {"mips64el n32", "mips64el-linux-gnuabi64-gcc", {"-mabi=n32"}},
+    {"mipsel", "mipsel-linux-gnu-gcc", {}},
+    {"mipsel no abicalls", "mipsel-linux-gnu-gcc", {"-mno-abicalls", "-fno-pic"}},
+    {"mipsel r6 nan2008", "mipsel-linux-gnu-gcc", {"-mips32r6", "-mnan=2008"}},
+    {"s390x", "s390x-linux-gnu-gcc", {}},
+    {"s390 31-bit", "s390x-linux-gnu-gcc", {"-m31", "-mzarch"}},
+    {"ppc64 big-endian elfv1", "clang-14", {"--target=powerpc64-linux-gnu"}},
+    {"mips big-endian", "clang-14", {"--target=mips-linux-gnu"}},
+    {"aarch64 big-endian branch-protection", "clang-14",
+     {"--target=aarch64_be-linux-gnu", "-mbranch-protection=standard"}},
     {"x32", "clang-14", {"--target=x86_64-linux-gnux32"}},
     {"freebsd aarch64", "clang-14", {"--target=aarch64-unknown-freebsd13"}},
     {"ios", "clang-14", {"--target=arm64-apple-ios14"}},
@@ -258,6 +270,45 @@ TEST(ObjectLike, SoftFloatRiscVLinksWithLldAndRuns)
     if (RunOk("ld.lld-14", {"--fatal-warnings", "-o", program, start, dir.File("like.o")}).ExitCode != 0)
         return;
     const TProcessResult run = RunProcess("qemu-riscv64", {program});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+}
+
+// MIPS' abicalls, which GNU ld compares in every object: a program of
+// code without abicalls (-mno-abicalls, as bare-metal and some static
+// programs are built) warns of the table's object, which states abicalls as
+// Debian's code does, and links and runs with the object of its own flags.
+TEST(ObjectLike, MipsWithoutAbicallsLinksWithoutWarningAndRuns)
+{
+    SKIP_ON_WINDOWS("runs Linux compilers, linkers and emulators");
+    const std::string missing = MissingTool({"mipsel-linux-gnu-gcc", "qemu-mipsel"});
+    if (!missing.empty())
+        GTEST_SKIP() << "needs " << missing << " (script/bootstrap installs it)";
+    TScratchDir dir;
+    const std::string input = dir.Write("in.bin", "data");
+    const std::string exit = "    register long a0 __asm__(\"$4\") = code;\n"
+                             "    register long v0 __asm__(\"$2\") = 4001;\n"
+                             "    __asm__ volatile(\"syscall\" : : \"r\"(a0), \"r\"(v0));\n";
+    const std::string source = dir.Write("start.c", StartSource(exit));
+    const std::string start = dir.File("start.o");
+    RunOk("mipsel-linux-gnu-gcc",
+          {"-O2", "-mno-abicalls", "-fno-pic", "-ffreestanding", "-c", source, "-o", start});
+    RunOk(TESSALOOM_CLI_PATH,
+          {"--object", "elf32-tradlittlemips", "--const", "-n", "blob", "-o", dir.File("table.o"), input});
+    RunOk(TESSALOOM_CLI_PATH, {"--object-like", start, "--const", "-n", "blob", "-o", dir.File("like.o"), input});
+
+    // MIPS' entry is __start, which GNU ld warns of when it is not there.
+    const std::vector<std::string> link{"-static", "-nostdlib", "-Wl,-e,_start", "-Wl,--fatal-warnings", start};
+    std::vector<std::string> refused = link;
+    refused.insert(refused.end(), {dir.File("table.o"), "-o", dir.File("refused")});
+    const TProcessResult warned = RunProcess("mipsel-linux-gnu-gcc", refused);
+    EXPECT_NE(warned.ExitCode, 0);
+    EXPECT_NE(warned.Err.find("linking abicalls files with non-abicalls files"), std::string::npos) << warned.Err;
+    const std::string program = dir.File("program");
+    std::vector<std::string> taken = link;
+    taken.insert(taken.end(), {dir.File("like.o"), "-o", program});
+    if (RunOk("mipsel-linux-gnu-gcc", taken).ExitCode != 0)
+        return;
+    const TProcessResult run = RunProcess("qemu-mipsel", {program});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
 }
 

@@ -57,6 +57,28 @@ std::vector<TObjectTarget> Variants()
     t.Is64Bit = false;
     t.ElfFlags = 0x0001; // rv32imac, ilp32
     targets.push_back(t);
+    t = Table("elf32-tradlittlemips");
+    t.Name = "elf32-tradbigmips"; // Debian's former mips
+    t.Order = TByteOrder::Big;
+    targets.push_back(t);
+    t = Table("elf32-tradlittlemips");
+    t.Name = "elf32-ntradlittlemips"; // N32: EF_MIPS_ABI2, MIPS64 release 2
+    t.ElfFlags = 0x80000026;
+    targets.push_back(t);
+    t = Table("elf64-powerpcle");
+    t.Name = "elf64-powerpc"; // big-endian, ELFv1
+    t.Order = TByteOrder::Big;
+    t.ElfFlags = 1;
+    targets.push_back(t);
+    t = Table("elf64-s390");
+    t.Name = "elf32-s390"; // 31-bit, EF_S390_HIGH_GPRS
+    t.Is64Bit = false;
+    t.ElfFlags = 1;
+    targets.push_back(t);
+    t = Table("elf64-littleaarch64");
+    t.Name = "elf64-bigaarch64"; // its property note big-endian too
+    t.Order = TByteOrder::Big;
+    targets.push_back(t);
     t = Table("pe-x86-64");
     t.CoffFeatures = 0x800; // /guard:cf
     targets.push_back(t);
@@ -93,6 +115,7 @@ std::string Describe(const TObjectTarget& t)
 {
     const std::string features = t.CoffFeatures ? std::to_string(*t.CoffFeatures) : "none";
     return std::string(t.Name) + " machine " + std::to_string(t.Machine) + (t.Is64Bit ? " 64" : " 32") +
+           (t.Order == TByteOrder::Big ? " big" : " little") +
            " flags " + std::to_string(t.ElfFlags) + " osabi " + std::to_string(t.ElfOsAbi) + "/" +
            std::to_string(t.ElfAbiVersion) + " feat " + features + " macho " +
            std::to_string(t.MachOSubtype) + "/" + std::to_string(t.MachOVersionCommand) + "/" +
@@ -140,6 +163,7 @@ TEST(ObjectLike, TakesEveryFieldTheLinkersCompareFromTheObjectAndItsLibrary)
         EXPECT_EQ(read.Machine, target.Machine);
         if (target.Format == TObjectFormat::Elf) {
             EXPECT_EQ(read.Format, target.Is64Bit ? "ELF64" : "ELF32");
+            EXPECT_EQ(read.BigEndian, target.Order == TByteOrder::Big);
             EXPECT_EQ(read.Flags, target.ElfFlags);
             EXPECT_EQ(read.OsAbi, target.ElfOsAbi);
             EXPECT_EQ(read.AbiVersion, target.ElfAbiVersion);
@@ -169,23 +193,26 @@ TEST(ObjectLike, RefusesAnythingElseSayingWhatItIs)
     const std::string coff = Write(Table("pe-x86-64"));
     const std::string macho = Write(Table("mach-o-arm64"));
     const std::string noObject = "it is no object file of ELF, COFF or Mach-O, nor a static library holding one";
-    const std::string bigEndian = "; tessaloom-cli writes little-endian objects only";
     const std::string cut = "it is cut short: its headers reach past its end";
     const std::vector<std::tuple<const char*, std::string, std::string>> cases{
         {"empty", "", noObject},
         {"C source", "int x;\n", noObject},
-        {"big-endian ELF", Patched(elf, 5, "\x02"), "it is a big-endian ELF object" + bigEndian},
         {"ELF of no class", Patched(elf, 4, "\x03"), "it is an ELF file of an unknown class or byte order"},
+        {"ELF of no byte order", Patched(elf, 5, "\x03"), "it is an ELF file of an unknown class or byte order"},
+        // Read in the order it states: e_type 0x0100.
+        {"little-endian ELF stating big-endian", Patched(elf, 5, "\x02"),
+         "it is an ELF file of another type, not a relocatable object (.o)"},
         {"ELF program", Patched(elf, 16, "\x02"), "it is a program, not a relocatable object (.o)"},
         {"ELF shared library", Patched(elf, 16, "\x03"),
          "it is a shared library or program, not a relocatable object (.o)"},
-        {"ELF for PowerPC", Patched(elf, 18, "\x15"),
-         "it is an ELF object for machine 21, which tessaloom-cli does not write (it writes x86-64, i386, AArch64, "
-         "ARM and RISC-V)"},
+        {"ELF for 32-bit PowerPC", Patched(elf, 18, "\x14"),
+         "it is an ELF object for machine 20, which tessaloom-cli does not write (it writes x86-64, i386, AArch64, "
+         "ARM, RISC-V, 64-bit PowerPC, MIPS and s390)"},
         {"ELF cut short", elf.substr(0, 40), cut},
         {"32-bit Mach-O", Patched(macho, 0, "\xCE\xFA\xED\xFE"),
          "it is a 32-bit Mach-O object, which tessaloom-cli does not write"},
-        {"big-endian Mach-O", Patched(macho, 0, "\xFE\xED\xFA\xCF"), "it is a big-endian Mach-O object" + bigEndian},
+        {"big-endian Mach-O", Patched(macho, 0, "\xFE\xED\xFA\xCF"),
+         "it is a big-endian Mach-O object, which tessaloom-cli does not write (it writes x86-64 and arm64)"},
         {"Mach-O program", Patched(macho, 12, "\x02"), "it is a Mach-O file of another type than an object (.o)"},
         {"Mach-O for PowerPC", Patched(macho, 4, std::string("\x12\0\0\x01", 4)),
          "it is a Mach-O object for CPU type 0x01000012, which tessaloom-cli does not write (it writes x86-64 and "

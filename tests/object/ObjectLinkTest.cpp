@@ -1,5 +1,6 @@
 // The objects handed to the linkers that read them for real: GNU ld through
-// gcc and Debian's cross compilers (run natively or under qemu-user),
+// gcc and Debian's cross compilers for every architecture Debian releases
+// (run natively or under qemu-user),
 // lld-link for the Windows targets no machine here runs, and ld64.lld for
 // macOS. The program linked with them (LinkSupport.h) checks that each
 // symbol holds its bytes, aligned or packed as asked. The Windows programs
@@ -25,6 +26,10 @@ struct TGnuCase {
     std::string Compiler;
     std::vector<std::string> Flags;
     std::string Emulator; // empty: the program runs here
+    // Before the program: where the emulator finds the cross C library of a
+    // program linked against it, as Debian links them (PIE, shared libc).
+    std::vector<std::string> EmulatorArgs = {};
+    bool Lld = true; // whether ld.lld knows the machine
 };
 
 const std::vector<TGnuCase> GnuCases{
@@ -33,6 +38,12 @@ const std::vector<TGnuCase> GnuCases{
     {"elf64-littleaarch64", "aarch64-linux-gnu-gcc", {"-static"}, "qemu-aarch64"},
     {"elf32-littlearm", "arm-linux-gnueabihf-gcc", {"-static"}, "qemu-arm"},
     {"elf64-littleriscv", "riscv64-linux-gnu-gcc", {"-static"}, "qemu-riscv64"},
+    {"elf64-powerpcle", "powerpc64le-linux-gnu-gcc", {}, "qemu-ppc64le", {"-L", "/usr/powerpc64le-linux-gnu"}},
+    {"elf64-tradlittlemips", "mips64el-linux-gnuabi64-gcc", {}, "qemu-mips64el",
+     {"-L", "/usr/mips64el-linux-gnuabi64"}},
+    {"elf32-tradlittlemips", "mipsel-linux-gnu-gcc", {}, "qemu-mipsel", {"-L", "/usr/mipsel-linux-gnu"}},
+    // ld.lld 14 has no s390x.
+    {"elf64-s390", "s390x-linux-gnu-gcc", {}, "qemu-s390x", {"-L", "/usr/s390x-linux-gnu"}, false},
 };
 
 void PrintTo(const TGnuCase& c, std::ostream* os)
@@ -46,7 +57,9 @@ TEST_P(GnuLinkTest, LinksWithoutWarningsRunsAndDropsTheUnusedArray)
 {
     SKIP_ON_WINDOWS("runs Linux compilers, linkers and emulators");
     const TGnuCase& c = GetParam();
-    std::vector<std::string> tools{c.Compiler, "llvm-nm-14", "ld.lld-14"};
+    std::vector<std::string> tools{c.Compiler, "llvm-nm-14"};
+    if (c.Lld)
+        tools.push_back("ld.lld-14");
     if (!c.Emulator.empty())
         tools.push_back(c.Emulator);
     const std::string missing = MissingTool(tools);
@@ -73,8 +86,9 @@ TEST_P(GnuLinkTest, LinksWithoutWarningsRunsAndDropsTheUnusedArray)
     if (RunOk(c.Compiler, link).ExitCode != 0)
         return;
 
-    const TProcessResult run =
-        c.Emulator.empty() ? RunProcess(program, {}) : RunProcess(c.Emulator, {program});
+    std::vector<std::string> emulated = c.EmulatorArgs;
+    emulated.push_back(program);
+    const TProcessResult run = c.Emulator.empty() ? RunProcess(program, {}) : RunProcess(c.Emulator, emulated);
     EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
     EXPECT_EQ(run.Out, "ok\n");
 
@@ -92,6 +106,8 @@ TEST_P(GnuLinkTest, LinksWithoutWarningsRunsAndDropsTheUnusedArray)
     // lld refuses to mix objects of different float ABIs (e_flags) where
     // the platform has several, as RISC-V does; GNU ld does not look at
     // objects without code.
+    if (!c.Lld)
+        return;
     std::vector<std::string> relocatable{"-r", "-o", dir.File("all.o"), main};
     relocatable.insert(relocatable.end(), objects.begin(), objects.end());
     RunOk("ld.lld-14", relocatable);

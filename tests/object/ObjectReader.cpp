@@ -5,17 +5,20 @@
 
 namespace {
 
-// Little-endian fields of the file, each checked to lie inside it.
+// The file's fields, little-endian unless `big`, each checked to lie
+// inside it.
 class TFile {
 public:
-    explicit TFile(const std::string& bytes) : bytes_(bytes) {}
+    explicit TFile(const std::string& bytes, bool big = false) : bytes_(bytes), big_(big) {}
 
     uint64_t U(uint64_t at, int width) const
     {
         Need(at, static_cast<uint64_t>(width));
         uint64_t value = 0;
-        for (int i = width - 1; i >= 0; --i)
-            value = value << 8 | static_cast<uint8_t>(bytes_[at + static_cast<uint64_t>(i)]);
+        for (int i = 0; i < width; ++i) {
+            const int index = big_ ? i : width - 1 - i;
+            value = value << 8 | static_cast<uint8_t>(bytes_[at + static_cast<uint64_t>(index)]);
+        }
         return value;
     }
     std::string Slice(uint64_t at, uint64_t size) const
@@ -50,14 +53,18 @@ private:
     }
 
     const std::string& bytes_;
+    bool big_;
 };
 
-TReadObject ReadElf(const TFile& f)
+TReadObject ReadElf(const std::string& file)
 {
     TReadObject o;
-    const bool wide = f.U(4, 1) == 2;
-    if (f.U(5, 1) != 1)
-        throw std::runtime_error("not a little-endian ELF file");
+    const TFile ident(file);
+    const bool wide = ident.U(4, 1) == 2;
+    if (ident.U(5, 1) != 1 && ident.U(5, 1) != 2)
+        throw std::runtime_error("an ELF file of neither byte order");
+    o.BigEndian = ident.U(5, 1) == 2; // EI_DATA: ELFDATA2MSB
+    const TFile f(file, o.BigEndian);
     o.Format = wide ? "ELF64" : "ELF32";
     o.OsAbi = static_cast<uint32_t>(f.U(7, 1));
     o.AbiVersion = static_cast<uint32_t>(f.U(8, 1));
@@ -218,9 +225,9 @@ TReadObject ReadMachO(const TFile& f)
 
 TReadObject ReadObject(const std::string& file)
 {
-    const TFile f(file);
     if (file.compare(0, 4, "\x7F" "ELF") == 0)
-        return ReadElf(f);
+        return ReadElf(file);
+    const TFile f(file);
     if (f.U(0, 4) == 0xFEEDFACF)
         return ReadMachO(f);
     return ReadCoff(f);

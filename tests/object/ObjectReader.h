@@ -33,6 +33,7 @@ struct TReadObject {
     uint32_t Flags = 0;    // e_flags; Mach-O header flags
     uint32_t SubType = 0;  // Mach-O cpusubtype
     uint32_t OsAbi = 0, AbiVersion = 0;  // ELF e_ident
+    bool BigEndian = false;              // ELF e_ident's byte order; the others are little-endian
     // Mach-O: the command that states the system (LC_BUILD_VERSION or
     // LC_VERSION_MIN_*), its platform and versions; 0 without one.
     uint32_t VersionCommand = 0, Platform = 0, MinimumOs = 0, Sdk = 0;

@@ -7,21 +7,24 @@
 namespace {
 
 const char* const KnownNames = "elf64-x86-64, elf32-i386, elf64-littleaarch64, elf32-littlearm, "
-                               "elf64-littleriscv, pe-x86-64, pe-i386, pe-aarch64-little, mach-o-x86-64, "
-                               "mach-o-arm64, host";
+                               "elf64-littleriscv, elf64-powerpcle, elf64-tradlittlemips, elf32-tradlittlemips, "
+                               "elf64-s390, pe-x86-64, pe-i386, pe-aarch64-little, mach-o-x86-64, mach-o-arm64, "
+                               "host";
 
 TEST(ObjectTarget, FindsEveryListedNameAndNothingElse)
 {
     EXPECT_EQ(ObjectTargetNames(), KnownNames);
     for (const TObjectTarget& target : ObjectTargets())
         EXPECT_EQ(FindObjectTarget(target.Name), &target) << target.Name;
-    for (const char* unknown : {"", "elf64-x86_64", "ELF64-X86-64", "elf64-x86-64 ", "pe-arm64", "mach-o"})
+    for (const char* unknown : {"", "elf64-x86_64", "ELF64-X86-64", "elf64-x86-64 ", "pe-arm64", "mach-o",
+                                "elf64-powerpc", "elf32-tradbigmips"})
         EXPECT_EQ(FindObjectTarget(unknown), nullptr) << unknown;
 }
 
 TEST(ObjectTarget, UnknownNamesAreToldWithTheKnownOnes)
 {
     const std::string table = "elf64-x86-64, elf32-i386, elf64-littleaarch64, elf32-littlearm, elf64-littleriscv, "
+                              "elf64-powerpcle, elf64-tradlittlemips, elf32-tradlittlemips, elf64-s390, "
                               "pe-x86-64, pe-i386, pe-aarch64-little, mach-o-x86-64, mach-o-arm64";
     EXPECT_EQ(UnknownObjectTargetMessage("coff-x86"), "needs " + table + " or host, not 'coff-x86'");
     // Only a build for a system not in the table says this of "host".

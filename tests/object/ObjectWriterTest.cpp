@@ -24,6 +24,7 @@ struct TTargetFacts {
     uint32_t SubType = 0;    // Mach-O
     uint32_t MinimumOs = 0;  // Mach-O, X.Y.Z as 0xXXXXYYZZ
     std::string Note = {};   // ELF: the .note.gnu.property's bytes, none where empty
+    bool BigEndian = false;  // ELF
 };
 
 // The property notes as GCC writes them for code built with
@@ -40,6 +41,11 @@ const std::vector<TTargetFacts> Facts{
     {"elf64-littleaarch64", "ELF64", 183, 0, "", 0, 0, AArch64Note},
     {"elf32-littlearm", "ELF32", 40, 0x05000400, ""}, // EABI 5, hard-float
     {"elf64-littleriscv", "ELF64", 243, 0x0004, ""},  // lp64d
+    {"elf64-powerpcle", "ELF64", 21, 0x0002, ""},     // ELFv2
+    // PIC, abicalls, and MIPS64 or MIPS32 release 2; O32.
+    {"elf64-tradlittlemips", "ELF64", 8, 0x80000006, ""},
+    {"elf32-tradlittlemips", "ELF32", 8, 0x70001006, ""},
+    {"elf64-s390", "ELF64", 22, 0, "", 0, 0, "", true},
     {"pe-x86-64", "COFF", 0x8664, 0, ""},
     {"pe-i386", "COFF", 0x014C, 0, "_"},
     {"pe-aarch64-little", "COFF", 0xAA64, 0, ""},
@@ -163,6 +169,7 @@ TEST_P(ObjectWriterTest, OneGlobalSymbolHoldsTheBytesInTheRightSection)
     EXPECT_EQ(o.Machine, facts.Machine);
     EXPECT_EQ(o.Flags, facts.Flags);
     EXPECT_EQ(o.SubType, facts.SubType);
+    EXPECT_EQ(o.BigEndian, facts.BigEndian);
 
     std::vector<TReadSymbol> globals;
     for (const TReadSymbol& s : o.Symbols)
@@ -459,6 +466,10 @@ TEST(ObjectWriter, WritesTheSameBytesOnEverySystem)
         {"elf64-littleaarch64", 0x2024a832d420ac09},
         {"elf32-littlearm", 0xdf394eaac17f5258},
         {"elf64-littleriscv", 0x39e13293c4616504},
+        {"elf64-powerpcle", 0x9ccd906c5b449740},
+        {"elf64-tradlittlemips", 0x6385a4d0b417fb10},
+        {"elf32-tradlittlemips", 0xc34e87f6272d7654},
+        {"elf64-s390", 0x8e68681c8269930},
         {"pe-x86-64", 0x4afea90e18032a55},
         {"pe-i386", 0x6f87d06fb19883dc},
         {"pe-aarch64-little", 0xf96b9572597c4d0d},
