@@ -63,7 +63,8 @@ uint64_t TSpillFile::Append(const void* bytes, size_t count)
     if (!writer_)
         throw EWriteError(file_.Path());
     const uint64_t at = size_;
-    writer_->WriteBuffer(bytes, count);
+    if (count > 0) // an empty file's bytes may be no pointer at all
+        writer_->WriteBuffer(bytes, count);
     size_ += count;
     return at;
 }
