@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusal{With({"--pad-file", "4", "IN"}), "option '--bundle' cannot be used with '--pad-file'"},
         TRefusal{With({"--type", "char", "IN"}), "option '--bundle' cannot be used with '--type'"},
         TRefusal{With({"--static", "IN"}), "cannot be used with '--static'"},
-        TRefusal{With({"--object", "host", "--eol", "lf", "IN"}), "option '--object' cannot be used with '--eol'"},
+        TRefusal{With({"--object", "elf64-x86-64", "--eol", "lf", "IN"}), "option '--object' cannot be used with '--eol'"},
         TRefusal{With({"--compress", "lz4", "IN"}), "option '--compress' needs zstd or zlib, not 'lz4'"},
         TRefusal{With({"--prefix", "a/../b", "IN"}), "has a '..' part"},
         TRefusal{With({"-", "IN"}), "reads files and folders, not standard input"},

@@ -10,8 +10,13 @@
 #include "BundleSupport.h"
 #include "tests/object/LinkSupport.h"
 #include "tests/support/SkipOnWindows.h"
+#include "object/ObjectTarget.h"
 
 namespace {
+
+// The object forms are written for this machine (--object host), which
+// may have no target of its own yet.
+const char* const NoHostTarget = "no object target is this machine's own (--object host)";
 
 struct TReadBackCase {
     const char* Form;     // "text" or "object"
@@ -40,23 +45,27 @@ TEST_P(BundleReadBack, EveryFileComesBackThroughItsPath)
 {
     SKIP_ON_WINDOWS("runs Linux compilers");
     const TReadBackCase& c = GetParam();
-    const std::string missing = MissingTool({"gcc", c.Compiler});
+    const std::vector<std::string> gcc = TargetCompiler("gcc"), compiler = TargetCompiler(c.Compiler);
+    const std::string missing = MissingTool({gcc.front(), compiler.front()});
     if (!missing.empty())
         GTEST_SKIP() << missing << " is not installed";
     TScratchDir dir;
     const std::string folder = dir.File("in");
     MakeAwkwardFolder(folder);
     const bool object = std::string(c.Form) == "object";
+    if (object && HostObjectTarget() == nullptr)
+        GTEST_SKIP() << NoHostTarget;
     const std::string bundle = WriteBundle(dir, "assets", object ? "host" : "", c.Compress, {"--prefix", "res", folder});
     ASSERT_FALSE(HasFailure());
 
     std::string linked = bundle;
     if (!object) {
         linked = dir.File("assets_text.o");
-        RunOk("gcc", {"-std=c99", "-Wall", "-Wextra", "-Werror", "-c", bundle, "-o", linked});
+        RunOk(gcc.front(), {"-std=c99", "-Wall", "-Wextra", "-Werror", "-c", bundle, "-o", linked});
     }
     const std::string source = dir.Write("check.c", CheckSource());
-    std::vector<std::string> compile{"-Wall", "-Wextra", "-Werror", "-I", dir.Path()};
+    std::vector<std::string> compile(compiler.begin() + 1, compiler.end());
+    compile.insert(compile.end(), {"-Wall", "-Wextra", "-Werror", "-I", dir.Path()});
     if (std::string(c.Compiler) == "g++")
         compile.insert(compile.end(), {"-x", "c++", "-std=c++17"});
     else
@@ -64,9 +73,9 @@ TEST_P(BundleReadBack, EveryFileComesBackThroughItsPath)
     compile.insert(compile.end(), {source, "-x", "none", linked, "-o", dir.File("check")});
     for (const std::string& library : DecompressorLibraries(c.Compress))
         compile.push_back(library);
-    RunOk(c.Compiler, compile);
+    RunOk(compiler.front(), compile);
 
-    const TProcessResult run = RunProcess(dir.File("check"), {});
+    const TProcessResult run = RunTargetProgram(dir.File("check"), {});
     EXPECT_EQ(run.ExitCode, 0) << run.Out;
     EXPECT_TRUE(SameListing(run.Out, ExpectedListing(folder, "res/"), *c.Compress != '\0'));
 }
@@ -150,14 +159,16 @@ INSTANTIATE_TEST_SUITE_P(Compilers, RuntimeAsItStands,
 TProcessResult BuildAndCheck(const TScratchDir& dir, const std::vector<std::string>& inputs)
 {
     WriteBundle(dir, "assets", "host", "", inputs);
-    RunOk("gcc", {"-std=c99", "-I", dir.Path(), dir.Write("check.c", CheckSource()), dir.File("assets.o"), "-o",
-                  dir.File("check")});
-    return RunProcess(dir.File("check"), {});
+    RunOk(TargetCompiler("gcc").front(), {"-std=c99", "-I", dir.Path(), dir.Write("check.c", CheckSource()),
+                                          dir.File("assets.o"), "-o", dir.File("check")});
+    return RunTargetProgram(dir.File("check"), {});
 }
 
 TEST(BundleReadBack, EmptyFolderGivesABundleOfNoFiles)
 {
     SKIP_ON_WINDOWS("runs Linux compilers");
+    if (HostObjectTarget() == nullptr)
+        GTEST_SKIP() << NoHostTarget;
     TScratchDir dir;
     std::filesystem::create_directories(dir.File("none"));
     const TProcessResult run = BuildAndCheck(dir, {dir.File("none")});
@@ -168,6 +179,8 @@ TEST(BundleReadBack, EmptyFolderGivesABundleOfNoFiles)
 TEST(BundleReadBack, FilesAndFoldersTogetherWithLinks)
 {
     SKIP_ON_WINDOWS("symbolic links and Linux compilers");
+    if (HostObjectTarget() == nullptr)
+        GTEST_SKIP() << NoHostTarget;
     TScratchDir dir;
     std::filesystem::create_directories(dir.File("in/sub"));
     std::filesystem::create_directories(dir.File("elsewhere/folder"));

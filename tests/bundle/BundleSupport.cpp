@@ -127,9 +127,21 @@ std::string CheckSource()
 
 std::vector<std::string> DecompressorLibraries(const std::string& compress)
 {
-    if (compress == "zstd")
-        return {"-lzstd"};
-    if (compress == "zlib")
-        return {"-lz"};
-    return {};
+    std::vector<std::string> libraries;
+    if (compress.empty())
+        return libraries;
+    if (*TESSALOOM_TARGET_DEPS)
+        libraries.insert(libraries.end(), {"-I", TESSALOOM_TARGET_DEPS "/include", "-L", TESSALOOM_TARGET_DEPS "/lib"});
+    libraries.push_back(compress == "zstd" ? "-lzstd" : "-lz");
+    return libraries;
+}
+
+std::vector<std::string> TargetCompiler(const std::string& compiler)
+{
+    const std::string triplet = TESSALOOM_TARGET_TRIPLET;
+    if (triplet.empty())
+        return {compiler};
+    if (compiler == "clang")
+        return {compiler, "--target=" + triplet};
+    return {triplet + "-" + compiler};
 }

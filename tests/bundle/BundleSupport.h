@@ -39,5 +39,13 @@ std::string WriteBundle(const TScratchDir& dir, const std::string& name, const s
 std::string CheckSource();
 
 // The libraries a program of a bundle compressed with `compress` ("",
-// "zstd" or "zlib") links: -lzstd, -lz or none.
+// "zstd" or "zlib") links: -lzstd, -lz or none; in a cross build with the
+// folders of the target's own (TESSALOOM_CROSS_DEPS).
 std::vector<std::string> DecompressorLibraries(const std::string& compress);
+
+// The command of `compiler` ("gcc", "g++", "clang") building programs for
+// the machine under test, which the bundles of "--object host" are for:
+// the compiler itself natively; in a cross build the target's cross
+// compiler, or clang told the target. Its programs run through
+// RunTargetProgram.
+std::vector<std::string> TargetCompiler(const std::string& compiler);

@@ -63,6 +63,10 @@ TEST(CliErrors, FileErrorsExitOne)
     std::filesystem::resize_file(dir.Write("huge.bin", ""), uint64_t{1} << 31);
     std::filesystem::resize_file(dir.Write("5gib.bin", ""), uint64_t{5} << 30);
     cases.push_back({{"5gib.bin", "-o", "out.c"}, "Out of memory while expanding memory stream"});
+    // Opened, and refused for its size, by a 32-bit build too, whose size_t
+    // holds it.
+    std::filesystem::resize_file(dir.Write("3gib.bin", ""), uint64_t{3} << 30);
+    cases.push_back({{"3gib.bin", "-o", "out.c"}, "Out of memory while expanding memory stream"});
 #ifndef _WIN32 // Windows has no POSIX permissions, nor /dev/full
     cases.push_back({{"in.bin", "-o", "/dev/full"}, "Stream write error: /dev/full: No space left on device"});
     if (::geteuid() != 0) { // root writes into any folder and reads any file

@@ -52,7 +52,9 @@ std::vector<std::string> Leftovers(const TScratchDir& dir)
 TProcessResult RunCliOnSmallDisk(const TScratchDir& dir, int blocks, const std::vector<std::string>& args)
 {
     std::vector<std::string> shellArgs{"-c", "trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; exec \"$@\"",
-                                       "bash", TESSALOOM_CLI_PATH};
+                                       "bash"};
+    const std::vector<std::string> cli = CliCommand();
+    shellArgs.insert(shellArgs.end(), cli.begin(), cli.end());
     shellArgs.insert(shellArgs.end(), args.begin(), args.end());
     return RunProcess("bash", shellArgs, TProcessSetup::InDir(dir.Path()));
 }

@@ -65,22 +65,24 @@ inline std::vector<TUsageErrorCase> UsageErrorCases()
          "option '--compress' needs zstd or zlib, not 'gzip'"},
         // An object file holds the bytes under one symbol that other files
         // reach: no options that shape text, no static, a character type.
-        {{"--object", "host", "-x", "in.bin"}, "option '--object' cannot be used with '--hex': " + notText},
+        // The targets are named: "host" is refused first on a machine that
+        // has no target of its own.
+        {{"--object", "elf64-littleaarch64", "-x", "in.bin"}, "option '--object' cannot be used with '--hex': " + notText},
         {{"--string", "--object=elf64-x86-64", "in.bin"}, "option '--object' cannot be used with '--string': " + notText},
-        {{"--object", "host", "--eol", "lf", "in.bin"}, "option '--object' cannot be used with '--eol': " + notText},
-        {{"--object", "host", "-l", "4", "in.bin"}, "option '--object' cannot be used with '--line-length': " + notText},
-        {{"--no-split", "--object", "host", "in.bin"}, "option '--object' cannot be used with '--no-split': " + notText},
-        {{"--object", "host", "-p", "3", "in.bin"}, "option '--object' cannot be used with '--pad-numbers': " + notText},
-        {{"--object", "host", "--pad-char", "space", "in.bin"},
+        {{"--object", "elf32-i386", "--eol", "lf", "in.bin"}, "option '--object' cannot be used with '--eol': " + notText},
+        {{"--object", "pe-x86-64", "-l", "4", "in.bin"}, "option '--object' cannot be used with '--line-length': " + notText},
+        {{"--no-split", "--object", "mach-o-arm64", "in.bin"}, "option '--object' cannot be used with '--no-split': " + notText},
+        {{"--object", "elf32-littlearm", "-p", "3", "in.bin"}, "option '--object' cannot be used with '--pad-numbers': " + notText},
+        {{"--object", "elf64-littleriscv", "--pad-char", "space", "in.bin"},
          "option '--object' cannot be used with '--pad-char': " + notText},
         {{"--object", "pe-i386", "-s", "in.bin"},
          "option '--object' cannot be used with '--static': a static symbol cannot be reached from another file"},
-        {{"--object", "host", "-t", "int", "in.bin"}, "option '--object' " + characterType + "'int'"},
+        {{"--object", "mach-o-x86-64", "-t", "int", "in.bin"}, "option '--object' " + characterType + "'int'"},
         {{"--object", "coff-x86-64", "in.bin"},
          "option '--object' needs elf64-x86-64, elf32-i386, elf64-littleaarch64, elf32-littlearm, "
          "elf64-littleriscv, elf64-powerpcle, elf64-tradlittlemips, elf32-tradlittlemips, elf64-s390, "
          "pe-x86-64, pe-i386, pe-aarch64-little, mach-o-x86-64, mach-o-arm64 or host, not 'coff-x86-64'"},
-        {{"--object-like", "x.o", "--object", "host", "in.bin"},
+        {{"--object-like", "x.o", "--object", "elf64-x86-64", "in.bin"},
          "option '--object-like' cannot be used with '--object': both name the object file's target"},
         {{"--object-like", "x.o", "--line-length", "4", "in.bin"},
          "option '--object-like' cannot be used with '--line-length': " + notText},

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -74,7 +75,8 @@ TEST(ParallelRead, ASecondThreadThatCannotStartFailsTheLoadWithItsReason)
     pthread_attr_t usual, huge;
     ASSERT_EQ(pthread_getattr_default_np(&usual), 0);
     pthread_attr_init(&huge);
-    pthread_attr_setstacksize(&huge, size_t{1} << 50);
+    // Fifteen sixteenths of every address, on 32-bit systems too.
+    pthread_attr_setstacksize(&huge, std::numeric_limits<size_t>::max() / 16 * 15);
     ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
     std::string message, detail;
     try {

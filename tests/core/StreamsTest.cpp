@@ -247,6 +247,31 @@ TEST(MemoryStream, LoadFailuresNameThePathAndKeepTheOldContent)
     EXPECT_EQ(s.Position(), 1);
 }
 
+// A file past the limit is refused for its size, the same in a 32-bit build:
+// without 64-bit file offsets there, one of 2 GiB or more could not even be
+// opened ("Value too large for defined data type"). 3 GiB still fits in a
+// 32-bit size_t, and 4 GiB + 5 wraps to 5 bytes in one. Sparse, so they cost
+// no disk where the file system has holes.
+TEST(MemoryStream, FilesPastTheLimitAreRefusedForTheirSizeInEveryBuild)
+{
+    TScratchDir dir;
+    TkelMemoryStream s;
+    s.Assign("old", 3);
+    for (const uint64_t size : {uint64_t{1} << 31, uint64_t{3} << 30, (uint64_t{1} << 32) + 5}) {
+        SCOPED_TRACE(size);
+        const std::string path = dir.File("large.bin");
+        WriteBytes(path, "");
+        std::error_code error;
+        std::filesystem::resize_file(path, size, error);
+        if (error)
+            GTEST_SKIP() << "the scratch folder's file system cannot hold a file of " << size
+                         << " bytes: " << error.message();
+        EXPECT_EQ(MessageOf([&] { s.LoadFromFile(path); }), "Out of memory while expanding memory stream");
+        std::filesystem::remove(path);
+    }
+    EXPECT_EQ(s.Size(), 3);
+}
+
 TEST(FileStream, CreatesOrTruncatesAndWritesStringsUpToNul)
 {
     TScratchDir dir;

@@ -102,6 +102,14 @@ TProcessResult RunOk(const std::string& program, const std::vector<std::string>&
     return result;
 }
 
+TProcessResult RunCliOk(const std::vector<std::string>& args)
+{
+    const std::vector<std::string> command = CliCommand();
+    std::vector<std::string> all(command.begin() + 1, command.end());
+    all.insert(all.end(), args.begin(), args.end());
+    return RunOk(command.front(), all);
+}
+
 std::string BlobConstBytes()
 {
     return AllByteValues() + std::string(13, '\0'); // 259 bytes padded to 272

@@ -23,6 +23,10 @@ std::string MissingTool(const std::vector<std::string>& tools);
 // unless it exits 0.
 TProcessResult RunOk(const std::string& program, const std::vector<std::string>& args);
 
+// Runs the tessaloom-cli under test (through the emulator of a cross build)
+// and fails the test unless it exits 0.
+TProcessResult RunCliOk(const std::vector<std::string>& args);
+
 // The objects of the checking program, each array in a file of its own
 // (name.o), written for `target` in `dir`:
 //   blob_const  const, aligned, padded to 16: every byte value, then "xyz"

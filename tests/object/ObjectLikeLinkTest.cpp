@@ -93,7 +93,7 @@ TEST_P(PropertyNoteTest, AProgramKeepsExactlyTheFeaturesOfItsOtherInputs)
     TScratchDir dir;
     const std::string input = dir.Write("in.bin", "data");
     const std::string blob = dir.File("blob.o");
-    RunOk(TESSALOOM_CLI_PATH, {"--object", c.Target, "--const", "-n", "blob", "-o", blob, input});
+    RunCliOk({"--object", c.Target, "--const", "-n", "blob", "-o", blob, input});
     const std::string source = dir.Write("start.c", StartSource(c.Exit));
     const std::string hardened = dir.File("hardened.o"), plain = dir.File("plain.o");
     RunOk(c.Compiler, {"-O2", "-ffreestanding", "-fno-stack-protector", c.Hardening, "-c", source, "-o", hardened});
@@ -228,7 +228,7 @@ TEST_P(ObjectLikeCompilerTest, StatesWhatTheCompilersObjectStates)
     for (const std::string& like : {compiled, library}) {
         SCOPED_TRACE(like);
         const std::string object = dir.File("like.o");
-        RunOk(TESSALOOM_CLI_PATH, {"--object-like", like, "--const", "-n", "blob", "-o", object, input});
+        RunCliOk({"--object-like", like, "--const", "-n", "blob", "-o", object, input});
         const std::vector<std::string> want = TargetLines(compiled);
         EXPECT_TRUE(HasLine(want, "Machine:") || HasLine(want, "CpuType:")) << "llvm-readobj showed no machine";
         EXPECT_EQ(TargetLines(object), want);
@@ -258,9 +258,8 @@ TEST(ObjectLike, SoftFloatRiscVLinksWithLldAndRuns)
     const std::string start = dir.File("start.o");
     RunOk("riscv64-linux-gnu-gcc",
           {"-O2", "-march=rv64imac", "-mabi=lp64", "-ffreestanding", "-c", source, "-o", start});
-    RunOk(TESSALOOM_CLI_PATH,
-          {"--object", "elf64-littleriscv", "--const", "-n", "blob", "-o", dir.File("table.o"), input});
-    RunOk(TESSALOOM_CLI_PATH, {"--object-like", start, "--const", "-n", "blob", "-o", dir.File("like.o"), input});
+    RunCliOk({"--object", "elf64-littleriscv", "--const", "-n", "blob", "-o", dir.File("table.o"), input});
+    RunCliOk({"--object-like", start, "--const", "-n", "blob", "-o", dir.File("like.o"), input});
 
     const TProcessResult refused = RunProcess("ld.lld-14", {"-o", dir.File("refused"), start, dir.File("table.o")});
     EXPECT_NE(refused.ExitCode, 0);

@@ -39,8 +39,17 @@ TEST(ObjectTarget, HostIsTheSystemOfTheBuild)
     const std::string_view expected = "pe-x86-64";
 #elif defined(__linux__) && defined(__x86_64__)
     const std::string_view expected = "elf64-x86-64";
+#elif defined(__linux__) && defined(__aarch64__)
+    const std::string_view expected = "elf64-littleaarch64";
+#elif defined(__linux__) && defined(__arm__) && defined(__ARM_PCS_VFP)
+    const std::string_view expected = "elf32-littlearm";
+#elif defined(__linux__) && defined(__i386__)
+    const std::string_view expected = "elf32-i386";
+#elif defined(__linux__) && defined(__s390x__)
+    const std::string_view expected = "elf64-s390";
 #else
-    GTEST_SKIP() << "knows the systems the tests run on: Linux and Windows on x86-64";
+    GTEST_SKIP() << "knows the systems the tests run on: Linux and Windows on x86-64, Linux on 64-bit and "
+                    "hard-float 32-bit ARM, on 32-bit x86 and on s390x";
     const std::string_view expected;
 #endif
     ASSERT_NE(HostObjectTarget(), nullptr);

@@ -384,7 +384,7 @@ TEST(OptionDocs, ManPageNamesEveryUsageError)
         {{"--string", "-p", "3", "in"}, "--string with --hex or --pad-numbers"},
         {{"--string", "-t", "int", "in"}, "--string with a type that is not a character type"},
         {{"--object", "x86", "in"}, "--object with an unknown target"},
-        {{"--object", "host", "-s", "in"}, "--static or an option that shapes text"},
+        {{"--object", "elf64-x86-64", "-s", "in"}, "--static or an option that shapes text"},
         {{"--object-like", "-", "in"}, "--object-like without a file name"},
         {{"--object-like", TESSALOOM_SOURCE_DIR "/README.md", "in"}, "a FILE that cannot be read or is no object"},
         {{"--bundle", "-x", "--header", "h", "in"}, "--bundle with an option that shapes one array's text"},

@@ -1,5 +1,7 @@
 #include "CliProcess.h"
 
+#include <sstream>
+
 namespace {
 
 // Absolute, as a child started in a folder of its own (on Windows perhaps
@@ -12,12 +14,50 @@ const std::string& CliPath()
 
 } // namespace
 
+const std::vector<std::string>& TargetEmulator()
+{
+    // Its words come separated by '|', as a CMake list cannot pass through
+    // a compile definition.
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> list;
+        std::istringstream text(TESSALOOM_TARGET_EMULATOR);
+        for (std::string word; std::getline(text, word, '|');)
+            if (!word.empty())
+                list.push_back(word);
+        return list;
+    }();
+    return words;
+}
+
+TProcessResult RunTargetProgram(const std::string& program, const std::vector<std::string>& args,
+                                const TProcessSetup& setup)
+{
+    const std::vector<std::string>& emulator = TargetEmulator();
+    if (emulator.empty())
+        return RunProcess(program, args, setup);
+    std::vector<std::string> all(emulator.begin() + 1, emulator.end());
+    all.push_back(program);
+    all.insert(all.end(), args.begin(), args.end());
+    return RunProcess(emulator.front(), all, setup);
+}
+
+std::vector<std::string> CliCommand()
+{
+    std::vector<std::string> command = TargetEmulator();
+    command.push_back(CliPath());
+    return command;
+}
+
 TProcessResult RunCli(const std::vector<std::string>& args, const TProcessSetup& setup)
 {
-    return RunProcess(CliPath(), args, setup);
+    return RunTargetProgram(CliPath(), args, setup);
 }
 
 std::unique_ptr<TRunningProcess> StartCli(const std::vector<std::string>& args, const std::string& workDir)
 {
-    return std::make_unique<TRunningProcess>(CliPath(), args, workDir);
+    std::vector<std::string> command = CliCommand();
+    const std::string program = command.front();
+    command.erase(command.begin());
+    command.insert(command.end(), args.begin(), args.end());
+    return std::make_unique<TRunningProcess>(program, command, workDir);
 }

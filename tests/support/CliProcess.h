@@ -47,6 +47,22 @@ TProcessResult RunProcess(const std::string& program, const std::vector<std::str
 // Runs the tessaloom-cli under test.
 TProcessResult RunCli(const std::vector<std::string>& args, const TProcessSetup& setup = {});
 
+// What runs a program built for the machine under test: nothing natively;
+// in a cross build for another Linux machine, qemu-user with the options
+// it needs there (the build's CMAKE_CROSSCOMPILING_EMULATOR), put in front
+// of the program whether or not the kernel could start it by itself
+// (binfmt_misc). Windows programs under wine need none: the test program
+// runs under wine itself, and so does everything it starts.
+const std::vector<std::string>& TargetEmulator();
+
+// Runs `program`, built for the machine under test, through TargetEmulator.
+TProcessResult RunTargetProgram(const std::string& program, const std::vector<std::string>& args,
+                                const TProcessSetup& setup = {});
+
+// The command that starts the tessaloom-cli under test: TargetEmulator's
+// words, then the program's absolute path.
+std::vector<std::string> CliCommand();
+
 // The 5-byte file of the worked examples: 0x00 0x7F 0x80 0xFF 0x10.
 inline const std::string FiveBytes("\x00\x7F\x80\xFF\x10", 5);
 
