@@ -114,9 +114,12 @@ TEST_P(RuntimeAsItStands, ReadsEveryFileBack)
 {
     SKIP_ON_WINDOWS("runs Linux compilers");
     const TRuntimeCase& c = GetParam();
-    const std::string missing = MissingTool({c.Compiler});
+    const std::vector<std::string> compiler = TargetCompiler(c.Compiler);
+    const std::string missing = MissingTool({compiler.front()});
     if (!missing.empty())
         GTEST_SKIP() << missing << " is not installed";
+    if (HostObjectTarget() == nullptr)
+        GTEST_SKIP() << NoHostTarget;
     TScratchDir dir;
     const std::string folder = dir.File("in");
     MakeAwkwardFolder(folder);
@@ -130,9 +133,9 @@ TEST_P(RuntimeAsItStands, ReadsEveryFileBack)
     for (size_t at = source.find("assets"); at != std::string::npos; at = source.find("assets", at))
         source.replace(at, 6, "TSLNAME");
 
-    std::vector<std::string> compile{"-Wall", "-Wextra", "-pedantic", "-Werror", "-I", TESSALOOM_BUNDLE_RUNTIME_DIR};
-    const std::string compiler = c.Compiler;
-    if (compiler == "g++" || compiler == "clang++")
+    std::vector<std::string> compile(compiler.begin() + 1, compiler.end());
+    compile.insert(compile.end(), {"-Wall", "-Wextra", "-pedantic", "-Werror", "-I", TESSALOOM_BUNDLE_RUNTIME_DIR});
+    if (std::string(c.Compiler) == "g++" || std::string(c.Compiler) == "clang++")
         compile.insert(compile.end(), {"-x", "c++", "-std=c++98"});
     else
         compile.push_back("-std=c99");
@@ -141,9 +144,9 @@ TEST_P(RuntimeAsItStands, ReadsEveryFileBack)
     compile.insert(compile.end(), {dir.Write("check.c", source), "-x", "none", bundle, "-o", dir.File("check")});
     for (const std::string& library : DecompressorLibraries(c.Compress))
         compile.push_back(library);
-    RunOk(c.Compiler, compile);
+    RunOk(compiler.front(), compile);
 
-    const TProcessResult run = RunProcess(dir.File("check"), {});
+    const TProcessResult run = RunTargetProgram(dir.File("check"), {});
     EXPECT_EQ(run.ExitCode, 0) << run.Out;
     EXPECT_TRUE(SameListing(run.Out, ExpectedListing(folder, ""), *c.Compress != '\0'));
 }

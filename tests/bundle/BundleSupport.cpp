@@ -131,7 +131,8 @@ std::vector<std::string> DecompressorLibraries(const std::string& compress)
     if (compress.empty())
         return libraries;
     if (*TESSALOOM_TARGET_DEPS)
-        libraries.insert(libraries.end(), {"-I", TESSALOOM_TARGET_DEPS "/include", "-L", TESSALOOM_TARGET_DEPS "/lib"});
+        libraries.insert(libraries.end(),
+                         {"-isystem", TESSALOOM_TARGET_DEPS "/include", "-L", TESSALOOM_TARGET_DEPS "/lib"});
     libraries.push_back(compress == "zstd" ? "-lzstd" : "-lz");
     return libraries;
 }
