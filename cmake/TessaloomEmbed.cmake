@@ -324,14 +324,36 @@ endmacro()
 
 # _tessaloom_add_output(<target> <form> <output> <dir> <name>): the tool's
 # output (an object file when <form> is OBJECT, else C text) and its header
-# <dir>/<name>.h join <target>, which finds the header by its name.
+# <dir>/<name>.h join <target>, which finds the header by its name, and so
+# does whatever links <target>: a library's header is included by its
+# users too.
 function(_tessaloom_add_output target form output dir name)
   if(form STREQUAL "OBJECT")
     # Linked as it is, never compiled.
     set_source_files_properties("${output}" PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
   endif()
-  target_sources(${target} PRIVATE "${output}" "${dir}/${name}.h")
-  target_include_directories(${target} PRIVATE "${dir}")
+  _tessaloom_usage_scope(scope ${target})
+  if(scope STREQUAL "INTERFACE")
+    # An interface library builds nothing: its users build and link the
+    # output, and the library's own sources give the rule a target to run in.
+    target_sources(${target} PRIVATE "${output}" "${dir}/${name}.h")
+    target_sources(${target} INTERFACE "$<BUILD_INTERFACE:${output}>")
+  else()
+    target_sources(${target} PRIVATE "${output}" "${dir}/${name}.h")
+  endif()
+  # Only in this build tree: an installed target's users have no such folder.
+  target_include_directories(${target} ${scope} "$<BUILD_INTERFACE:${dir}>")
+endfunction()
+
+# _tessaloom_usage_scope(<var> <target>): how what a target's users need
+# too is given to it: INTERFACE for an interface library, else PUBLIC.
+function(_tessaloom_usage_scope var target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    set(${var} INTERFACE PARENT_SCOPE)
+  else()
+    set(${var} PUBLIC PARENT_SCOPE)
+  endif()
 endfunction()
 
 # _tessaloom_tool(<var>): tessaloom-cli as a custom command runs it. An
