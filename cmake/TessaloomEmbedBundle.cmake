@@ -16,12 +16,12 @@
 #
 # A file added to a folder, removed from it or changed rebuilds the bundle on
 # the next build, whatever the files' names, and nothing else does: a step
-# that runs on every build before <target>'s, <target>_bundle_<name>, lists
-# the files the bundle would hold with their sizes, times and inodes into a
-# stamp (tessaloom-cli --stamp), rewritten only when that list changes, and
-# the bundle depends on the stamp. No file's name is written into the
-# build's own files, where Ninja, Make and CMake's listing checks cannot
-# take every name.
+# of <target> that runs on every build ("Checking the files of <name> for
+# <target>") lists the files the bundle would hold, with their sizes, times
+# and inodes, into a stamp (tessaloom-cli --stamp), rewritten only when
+# that list changes, and the bundle depends on the stamp. No file's name is
+# written into the build's own files, where Ninja, Make and CMake's listing
+# checks cannot take every name.
 #
 #   DIRECTORY, FILES  relative to the current source directory
 #   PREFIX      puts <p>/ before every stored path
@@ -139,16 +139,23 @@ function(tessaloom_embed_bundle target)
   # files, so none can break them, as a depfile's names do under Ninja
   # (split at ' & ; " and others whatever the escaping), Make's
   # prerequisites (no ';' or '|') and CMake's check of a folder's listing
-  # (no '"'). The step costs one walk of the folders, no read of a file.
+  # (no '"'). The step costs one walk of the folders, no read of a file;
+  # Ninja, and Make, which runs it in the target's depend pass and again
+  # in its build, see the stamp unchanged and go no further.
   set(stamp "${fresh_dir}/${name}.stamp")
-  set(check "${target}_bundle_${name}")
-  if(TARGET "${check}")
-    set(check "${check}_${_tessaloom_key}")
-  endif()
-  # Made once the directory is read, when a rule given after this call
-  # may make one of FILES, which the step must then wait for.
-  cmake_language(EVAL CODE "cmake_language(DEFER CALL _tessaloom_bundle_check [==[${check}]==] [==[${target}]==]
-    [==[${name}]==] [==[${stamp}]==] [==[${files}]==] [==[${tool};${options};--stamp=${stamp};${outputs}]==])")
+  # Never made, so what depends on it runs on every build.
+  set(always "${fresh_dir}/${name}.always")
+  add_custom_command(OUTPUT "${always}" COMMENT "" VERBATIM)
+  set_source_files_properties("${always}" PROPERTIES SYMBOLIC TRUE)
+  add_custom_command(
+    OUTPUT "${stamp}"
+    COMMAND ${tool} ${options} "--stamp=${stamp}" ${outputs}
+    DEPENDS "${always}"
+    COMMENT "Checking the files of ${name} for ${target}"
+    VERBATIM)
+  # Once the directory is read: a rule given after this call may make one
+  # of FILES, which the step must then wait for.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _tessaloom_bundle_made [==[${stamp}]==] [==[${files}]==])")
   add_custom_command(
     OUTPUT "${array}"
     BYPRODUCTS "${dir}/${name}.h"
@@ -182,22 +189,13 @@ function(tessaloom_embed_bundle target)
   endif()
 endfunction()
 
-# The step that runs on every build before <target>'s, for the bundle
-# <name>: tessaloom-cli --stamp, rewriting <stamp> only when the files
-# change; after the rules that make any of <files>.
-function(_tessaloom_bundle_check check target name stamp files command)
-  set(made "")
+# Makes the bundle's stamp <stamp> wait for the rules of this directory
+# that make any of <files>.
+function(_tessaloom_bundle_made stamp files)
   foreach(file IN LISTS files)
     get_source_file_property(generated "${file}" GENERATED)
     if(generated)
-      list(APPEND made "${file}")
+      add_custom_command(OUTPUT "${stamp}" APPEND DEPENDS "${file}")
     endif()
   endforeach()
-  add_custom_target(${check}
-    BYPRODUCTS "${stamp}"
-    COMMAND ${command}
-    DEPENDS ${made}
-    COMMENT "Checking the files of ${name} for ${target}"
-    VERBATIM)
-  add_dependencies(${target} ${check})
 endfunction()
