@@ -5,11 +5,12 @@
 # Converts <input> at build time with tessaloom-cli into <dir>/<name>.h, the
 # array's declaration with its length, for C and C++, and the array itself:
 # an object file <dir>/<name>.o (.obj with MSVC), linked into <target> as
-# it is, or C text, <dir>/<name>.c, compiled into it. Adds <dir> to
-# <target>'s private include directories. The conversion runs again when
-# <input> or the tool changes, and only then; the header is replaced only
-# when its text changes, so the files that include it are not compiled again
-# when only the bytes changed.
+# it is, or C text, <dir>/<name>.c, compiled into it. Adds <dir> to the
+# include directories of <target> and of what links it (PUBLIC, or
+# INTERFACE for an interface library, whose users build or link the
+# array). The conversion runs again when <input> or the tool changes, and
+# only then; the header is replaced only when its text changes, so the
+# files that include it are not compiled again when only the bytes changed.
 #
 #   <input>     relative to the current source directory; it must exist, or
 #               be made by a rule of this build (add_custom_command)
@@ -333,13 +334,11 @@ function(_tessaloom_add_output target form output dir name)
     set_source_files_properties("${output}" PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
   endif()
   _tessaloom_usage_scope(scope ${target})
+  target_sources(${target} PRIVATE "${output}" "${dir}/${name}.h")
   if(scope STREQUAL "INTERFACE")
     # An interface library builds nothing: its users build and link the
-    # output, and the library's own sources give the rule a target to run in.
-    target_sources(${target} PRIVATE "${output}" "${dir}/${name}.h")
+    # output; its own sources give the rule a target to run in.
     target_sources(${target} INTERFACE "$<BUILD_INTERFACE:${output}>")
-  else()
-    target_sources(${target} PRIVATE "${output}" "${dir}/${name}.h")
   endif()
   # Only in this build tree: an installed target's users have no such folder.
   target_include_directories(${target} ${scope} "$<BUILD_INTERFACE:${dir}>")
