@@ -95,7 +95,10 @@ void Apply(TCommandLine& line, TOptionId id, const std::string& written, const s
         bundle.Compression = Compressions[ReadWord(option, written, value)];
         break;
     case TOptionId::Prefix: bundle.Prefix = value; break; // checked by the bundle's request
+    case TOptionId::Include: bundle.Include.push_back(value); break; // checked by the bundle's request
+    case TOptionId::Exclude: bundle.Exclude.push_back(value); break;
     case TOptionId::Depfile: bundle.Depfile = ReadFileName(written, value); break;
+    case TOptionId::Stamp: bundle.Stamp = ReadFileName(written, value); break;
     case TOptionId::Mtime: bundle.WithTimes = true; break;
     case TOptionId::Help: line.Action = TCliAction::Help; break;
     case TOptionId::Version: line.Action = TCliAction::Version; break;

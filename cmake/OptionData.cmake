@@ -182,6 +182,10 @@ function(tessaloom_write_option_data header)
     if(NOT kind STREQUAL "switch" AND value STREQUAL "")
       message(FATAL_ERROR "${fault}: --${long} takes a value but names none")
     endif()
+    _tessaloom_json(repeatable OFF options ${i} repeatable)
+    if(repeatable AND kind STREQUAL "switch")
+      message(FATAL_ERROR "${fault}: --${long} is repeatable, which only an option with a value can be")
+    endif()
 
     # Its own reasons for the jobs that refuse it.
     set(reasons_cxx "{}")

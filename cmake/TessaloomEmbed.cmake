@@ -5,11 +5,12 @@
 # Converts <input> at build time with tessaloom-cli into <dir>/<name>.h, the
 # array's declaration with its length, for C and C++, and the array itself:
 # an object file <dir>/<name>.o (.obj with MSVC), linked into <target> as
-# it is, or C text, <dir>/<name>.c, compiled into it. Adds <dir> to
-# <target>'s private include directories. The conversion runs again when
-# <input> or the tool changes, and only then; the header is replaced only
-# when its text changes, so the files that include it are not compiled again
-# when only the bytes changed.
+# it is, or C text, <dir>/<name>.c, compiled into it. Adds <dir> to the
+# include directories of <target> and of what links it (PUBLIC, or
+# INTERFACE for an interface library, whose users build or link the
+# array). The conversion runs again when <input> or the tool changes, and
+# only then; the header is replaced only when its text changes, so the
+# files that include it are not compiled again when only the bytes changed.
 #
 #   <input>     relative to the current source directory; it must exist, or
 #               be made by a rule of this build (add_custom_command)
@@ -329,14 +330,34 @@ endmacro()
 
 # _tessaloom_add_output(<target> <form> <output> <dir> <name>): the tool's
 # output (an object file when <form> is OBJECT, else C text) and its header
-# <dir>/<name>.h join <target>, which finds the header by its name.
+# <dir>/<name>.h join <target>, which finds the header by its name, and so
+# does whatever links <target>: a library's header is included by its
+# users too.
 function(_tessaloom_add_output target form output dir name)
   if(form STREQUAL "OBJECT")
     # Linked as it is, never compiled.
     set_source_files_properties("${output}" PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
   endif()
+  _tessaloom_usage_scope(scope ${target})
   target_sources(${target} PRIVATE "${output}" "${dir}/${name}.h")
-  target_include_directories(${target} PRIVATE "${dir}")
+  if(scope STREQUAL "INTERFACE")
+    # An interface library builds nothing: its users build and link the
+    # output; its own sources give the rule a target to run in.
+    target_sources(${target} INTERFACE "$<BUILD_INTERFACE:${output}>")
+  endif()
+  # Only in this build tree: an installed target's users have no such folder.
+  target_include_directories(${target} ${scope} "$<BUILD_INTERFACE:${dir}>")
+endfunction()
+
+# _tessaloom_usage_scope(<var> <target>): how what a target's users need
+# too is given to it: INTERFACE for an interface library, else PUBLIC.
+function(_tessaloom_usage_scope var target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    set(${var} INTERFACE PARENT_SCOPE)
+  else()
+    set(${var} PUBLIC PARENT_SCOPE)
+  endif()
 endfunction()
 
 # _tessaloom_tool(<var>): tessaloom-cli as a custom command runs it. An

@@ -1,5 +1,6 @@
 # tessaloom_embed_bundle(<target> NAME <name> DIRECTORY <dir>... [FILES <file>...]
-#                        [PREFIX <p>] [COMPRESS zstd|zlib] [OBJECT | STRING] [MTIME]
+#                        [PREFIX <p>] [INCLUDE <glob>...] [EXCLUDE <glob>...]
+#                        [COMPRESS zstd|zlib] [OBJECT | STRING] [MTIME]
 #                        [OUTPUT_DIR <dir>])
 #
 # Bundles every file beneath each DIRECTORY, stored under its path below
@@ -8,19 +9,26 @@
 # list and read them (<name>_find, <name>_list, <name>_read, ...), and the
 # bundle itself: an object file <dir>/<name>.o (.obj with MSVC) linked into
 # <target> as it is, or C text <dir>/<name>.c compiled into it. Adds <dir>
-# to <target>'s private include directories and, with COMPRESS, links the
-# decompressor (zstd's zstd::libzstd_*, or ZLIB::ZLIB).
+# to the include directories of <target> and of what links it (PUBLIC, or
+# INTERFACE for an interface library, whose users build the bundle's text
+# or link its object) and, with COMPRESS, links the decompressor (zstd's
+# zstd::libzstd_*, or ZLIB::ZLIB) the same way.
 #
 # A file added to a folder, removed from it or changed rebuilds the bundle on
-# the next build, and nothing else does. With Ninja, through the depfile the
-# tool writes, naming every file and folder it read. With the other
-# generators, through CMake's own check of the folders' listings
-# (CONFIGURE_DEPENDS), which configures again when a file comes or goes:
-# CMake's Makefiles keep every path a custom command's depfile ever named,
-# and a removed one would rebuild the bundle on every build after it.
+# the next build, whatever the files' names, and nothing else does: a step
+# of <target> that runs on every build ("Checking the files of <name> for
+# <target>") lists the files the bundle would hold, with their sizes, times
+# and inodes, into a stamp (tessaloom-cli --stamp), rewritten only when
+# that list changes, and the bundle depends on the stamp. No file's name is
+# written into the build's own files, where Ninja, Make and CMake's listing
+# checks cannot take every name.
 #
 #   DIRECTORY, FILES  relative to the current source directory
 #   PREFIX      puts <p>/ before every stored path
+#   INCLUDE, EXCLUDE
+#               the patterns of --include and --exclude, read as lines of
+#               .gitignore over the paths below each DIRECTORY: with INCLUDE
+#               only the files they name go in, EXCLUDE then takes out
 #   OBJECT      an object file for the target of the compiler's own objects
 #               (tessaloom_embed()'s probe, given as --object-like)
 #   STRING      C text of string literals, for any C compiler
@@ -33,12 +41,13 @@
 # finds the compiler's objects ones that tessaloom-cli writes, else the C
 # text.
 function(tessaloom_embed_bundle target)
-  # NAME, PREFIX, COMPRESS and MTIME are the option table's keywords for the
-  # bundle's options (TessaloomOptions.cmake), their values checked by it.
+  # NAME, PREFIX, INCLUDE, EXCLUDE, COMPRESS and MTIME are the option
+  # table's keywords for the bundle's options (TessaloomOptions.cmake), their
+  # values checked by it; INCLUDE and EXCLUDE take lists.
   # OBJECT and STRING are this function's own forms: STRING is the bundle's
   # text, not --string.
-  _tessaloom_keywords(bundle switches valued)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "OBJECT;STRING;${switches}" "OUTPUT_DIR;${valued}" "DIRECTORY;FILES")
+  _tessaloom_keywords(bundle switches valued lists)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OBJECT;STRING;${switches}" "OUTPUT_DIR;${valued}" "DIRECTORY;FILES;${lists}")
   _tessaloom_check_call(tessaloom_embed_bundle ${target})
   _tessaloom_check_values(tessaloom_embed_bundle "${valued}")
   if(NOT DEFINED arg_NAME)
@@ -107,7 +116,7 @@ function(tessaloom_embed_bundle target)
   endif()
   set_property(GLOBAL PROPERTY "${made_by}" "the bundle of target ${target}")
 
-  _tessaloom_options_for_tool(options "${switches};${valued}")
+  _tessaloom_options_for_tool(options "${switches};${valued};${lists}")
   list(PREPEND options --bundle)
   if(form STREQUAL "OBJECT")
     list(APPEND options "--object-like=${object_like}")
@@ -121,47 +130,72 @@ function(tessaloom_embed_bundle target)
   # it differs, so its includers compile again only when its text changes;
   # it is a byproduct, not an output.
   _tessaloom_tool(tool)
-  if(CMAKE_GENERATOR MATCHES "^Ninja")
-    list(APPEND options "--depfile=${fresh_dir}/${name}.d")
-    set(watch DEPFILE "${fresh_dir}/${name}.d")
-  else()
-    set(watch "")
-    foreach(folder IN LISTS inputs)
-      if(IS_DIRECTORY "${folder}")
-        # The folders too: a removal changes only its folder.
-        file(GLOB_RECURSE found CONFIGURE_DEPENDS LIST_DIRECTORIES true "${folder}/*")
-        list(APPEND files "${folder}" ${found})
-      endif()
-    endforeach()
-  endif()
+  set(outputs "--output=${array}" "--header=${fresh_dir}/${name}.h" -- ${inputs})
+
+  # What the bundle holds is checked on every build by a step of its own,
+  # which lists the files the bundle would hold, with their sizes, times
+  # and inodes, into a stamp that it rewrites only when that list changes;
+  # the bundle depends on the stamp. No file's name reaches the build's own
+  # files, so none can break them, as a depfile's names do under Ninja
+  # (split at ' & ; " and others whatever the escaping), Make's
+  # prerequisites (no ';' or '|') and CMake's check of a folder's listing
+  # (no '"'). The step costs one walk of the folders, no read of a file;
+  # Ninja, and Make, which runs it in the target's depend pass and again
+  # in its build, see the stamp unchanged and go no further.
+  set(stamp "${fresh_dir}/${name}.stamp")
+  # Never made, so what depends on it runs on every build.
+  set(always "${fresh_dir}/${name}.always")
+  add_custom_command(OUTPUT "${always}" COMMENT "" VERBATIM)
+  set_source_files_properties("${always}" PROPERTIES SYMBOLIC TRUE)
+  add_custom_command(
+    OUTPUT "${stamp}"
+    COMMAND ${tool} ${options} "--stamp=${stamp}" ${outputs}
+    DEPENDS "${always}"
+    COMMENT "Checking the files of ${name} for ${target}"
+    VERBATIM)
+  # Once the directory is read: a rule given after this call may make one
+  # of FILES, which the step must then wait for.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _tessaloom_bundle_made [==[${stamp}]==] [==[${files}]==])")
   add_custom_command(
     OUTPUT "${array}"
     BYPRODUCTS "${dir}/${name}.h"
-    COMMAND ${tool} ${options} "--output=${array}" "--header=${fresh_dir}/${name}.h" -- ${inputs}
+    COMMAND ${tool} ${options} ${outputs}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${fresh_dir}/${name}.h" "${dir}/${name}.h"
-    DEPENDS ${files} Tessaloom::tessaloom-cli ${object_like}
-    ${watch}
+    DEPENDS "${stamp}" Tessaloom::tessaloom-cli ${object_like}
     COMMENT "Bundling ${name} for ${target}"
     VERBATIM)
   _tessaloom_add_output(${target} ${form} "${array}" "${dir}" ${name})
 
+  # The header includes zstd.h or zlib.h, so its includers need them too.
+  _tessaloom_usage_scope(scope ${target})
   if(arg_COMPRESS STREQUAL "zstd")
     find_package(zstd CONFIG QUIET)
     if(TARGET zstd::libzstd_shared AND NOT WIN32)
-      target_link_libraries(${target} PRIVATE zstd::libzstd_shared)
+      target_link_libraries(${target} ${scope} zstd::libzstd_shared)
     elseif(TARGET zstd::libzstd_static)
-      target_link_libraries(${target} PRIVATE zstd::libzstd_static)
+      target_link_libraries(${target} ${scope} zstd::libzstd_static)
     else()
       find_library(TESSALOOM_ZSTD_LIBRARY NAMES zstd libzstd)
       find_path(TESSALOOM_ZSTD_INCLUDE_DIR zstd.h)
       if(NOT TESSALOOM_ZSTD_LIBRARY OR NOT TESSALOOM_ZSTD_INCLUDE_DIR)
         message(FATAL_ERROR "tessaloom_embed_bundle: COMPRESS zstd needs libzstd (Debian: libzstd-dev)")
       endif()
-      target_link_libraries(${target} PRIVATE "${TESSALOOM_ZSTD_LIBRARY}")
-      target_include_directories(${target} PRIVATE "${TESSALOOM_ZSTD_INCLUDE_DIR}")
+      target_link_libraries(${target} ${scope} "${TESSALOOM_ZSTD_LIBRARY}")
+      target_include_directories(${target} ${scope} "${TESSALOOM_ZSTD_INCLUDE_DIR}")
     endif()
   elseif(arg_COMPRESS STREQUAL "zlib")
     find_package(ZLIB REQUIRED)
-    target_link_libraries(${target} PRIVATE ZLIB::ZLIB)
+    target_link_libraries(${target} ${scope} ZLIB::ZLIB)
   endif()
+endfunction()
+
+# Makes the bundle's stamp <stamp> wait for the rules of this directory
+# that make any of <files>.
+function(_tessaloom_bundle_made stamp files)
+  foreach(file IN LISTS files)
+    get_source_file_property(generated "${file}" GENERATED)
+    if(generated)
+      add_custom_command(OUTPUT "${stamp}" APPEND DEPENDS "${file}")
+    endif()
+  endforeach()
 endfunction()

@@ -70,13 +70,15 @@ function(_tessaloom_last var member)
   set(${var} ${last} PARENT_SCOPE)
 endfunction()
 
-# _tessaloom_keywords(<jobs> <switches_var> <valued_var>): the keywords that
-# stand for options in a function that makes <jobs>: those of the options
-# that one of <jobs> takes and that need no other job. Keywords without a
-# value and keywords with one, in the table's order.
+# _tessaloom_keywords(<jobs> <switches_var> <valued_var> [<lists_var>]): the
+# keywords that stand for options in a function that makes <jobs>: those of
+# the options that one of <jobs> takes and that need no other job. Keywords
+# without a value, keywords with one and, in <lists_var>, the keywords of
+# repeatable options, which take a list; in the table's order.
 function(_tessaloom_keywords jobs switches_var valued_var)
   set(switches "")
   set(valued "")
+  set(lists "")
   _tessaloom_last(last options)
   foreach(i RANGE ${last})
     _tessaloom_json(keyword "" options ${i} keyword)
@@ -95,14 +97,20 @@ function(_tessaloom_keywords jobs switches_var valued_var)
       continue()
     endif()
     _tessaloom_json(kind "" options ${i} kind)
+    _tessaloom_json(repeatable OFF options ${i} repeatable)
     if(kind STREQUAL "switch")
       list(APPEND switches ${keyword})
+    elseif(repeatable AND ARGC GREATER 3)
+      list(APPEND lists ${keyword})
     else()
       list(APPEND valued ${keyword})
     endif()
   endforeach()
   set(${switches_var} "${switches}" PARENT_SCOPE)
   set(${valued_var} "${valued}" PARENT_SCOPE)
+  if(ARGC GREATER 3)
+    set(${ARGV3} "${lists}" PARENT_SCOPE)
+  endif()
 endfunction()
 
 # _tessaloom_option_index(<var> <keyword>): the option <keyword> stands for,
@@ -251,7 +259,8 @@ endfunction()
 
 # _tessaloom_options_for_tool(<var> <keywords>): the tessaloom-cli
 # options of the keywords given to the caller (arg_*), as "--line-length=5"
-# and "--hex", in the table's order.
+# and "--hex", in the table's order; a repeatable option once for each
+# value of its list.
 function(_tessaloom_options_for_tool var keywords)
   set(options "")
   _tessaloom_last(last options)
@@ -267,7 +276,14 @@ function(_tessaloom_options_for_tool var keywords)
         list(APPEND options "--${long}")
       endif()
     elseif(DEFINED arg_${keyword})
-      list(APPEND options "--${long}=${arg_${keyword}}")
+      _tessaloom_json(repeatable OFF options ${i} repeatable)
+      if(repeatable)
+        foreach(value IN LISTS arg_${keyword})
+          list(APPEND options "--${long}=${value}")
+        endforeach()
+      else()
+        list(APPEND options "--${long}=${arg_${keyword}}")
+      endif()
     endif()
   endforeach()
   set(${var} "${options}" PARENT_SCOPE)

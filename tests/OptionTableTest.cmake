@@ -41,6 +41,7 @@ set(cases
   "reason_for_taker|options 6 why_not|{\"list\": \"No.\"}|--hex gives a reason for the job 'list', which takes it"
   "no_value_name|options 2 value|\"\"|--line-length takes a value but names none"
   "unknown_kind|options 2 kind|\"count\"|--line-length has the kind 'count'"
+  "repeatable_switch|options 6 repeatable|true|--hex is repeatable, which only an option with a value can be"
 )
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" case "${case}")

@@ -12,13 +12,24 @@ constexpr const char* NotUtf8 = "the name is not valid UTF-8";
 
 TBundleFile FileAt(const std::string& source, const std::string& path, const Platform::TFileInfo& info)
 {
-    return {path, source, info.Size, info.ModifiedSeconds, info.ModifiedNanoseconds};
+    return {path, source, info.Size, info.ModifiedSeconds, info.ModifiedNanoseconds, info.Inode};
 }
 
-// Adds the regular files beneath `folder`, stored under `under` + their
-// path below it.
-void AddFolder(const std::string& folder, const std::string& under, TBundleInputs& inputs)
+// Where the walk is: the folder read, where its files are stored (the
+// prefix and its path below the INPUT), its path below the INPUT, which
+// the patterns see, and whether an include pattern named it or a folder
+// above it.
+struct TWalkPlace {
+    const std::string& Folder;
+    const std::string& Under;
+    const std::string& Relative;
+    bool Included;
+};
+
+// Adds the regular files beneath the folder that `filter` chooses.
+void AddFolder(const TWalkPlace& place, const TPathFilter& filter, TBundleInputs& inputs)
 {
+    const std::string& folder = place.Folder;
     std::vector<std::string> names;
     if (!Platform::ListFolder(folder, names))
         throw EFOpenError(folder, Platform::LastErrorText());
@@ -27,21 +38,32 @@ void AddFolder(const std::string& folder, const std::string& under, TBundleInput
     const bool endsInSeparator = !folder.empty() && Platform::IsPathSeparator(folder.back());
     for (const std::string& name : names) {
         const std::string source = endsInSeparator ? folder + name : folder + "/" + name;
-        if (!IsUtf8(name))
-            throw EFOpenError(source, NotUtf8);
+        const std::string relative = place.Relative + name;
         Platform::TFileInfo info;
         if (!Platform::InfoOfLink(source, info))
             throw EFOpenError(source, Platform::LastErrorText());
-        if (info.Kind == Platform::TFileKind::Symlink) {
-            if (!Platform::InfoOfPath(source, info))
-                throw EFOpenError(source, Platform::LastErrorText());
-            if (info.Kind != Platform::TFileKind::Regular)
-                continue; // a link to a folder is not followed, nor one to a device
-        }
+        // What the patterns leave out is not read further, so it cannot
+        // fault: not its name, not the file a link of that name leads to.
         if (info.Kind == Platform::TFileKind::Directory) {
-            AddFolder(source, under + name + "/", inputs);
-        } else if (info.Kind == Platform::TFileKind::Regular) {
-            inputs.Files.push_back(FileAt(source, under + name, info));
+            if (!filter.Walks(relative))
+                continue;
+            if (!IsUtf8(name))
+                throw EFOpenError(source, NotUtf8);
+            const std::string under = place.Under + name + "/";
+            const std::string below = relative + "/";
+            AddFolder({source, under, below, place.Included || filter.IncludesFolder(relative)}, filter, inputs);
+        } else if (info.Kind == Platform::TFileKind::Regular || info.Kind == Platform::TFileKind::Symlink) {
+            if (!filter.Takes(relative, place.Included))
+                continue;
+            if (info.Kind == Platform::TFileKind::Symlink) {
+                if (!Platform::InfoOfPath(source, info))
+                    throw EFOpenError(source, Platform::LastErrorText());
+                if (info.Kind != Platform::TFileKind::Regular)
+                    continue; // a link to a folder is not followed, nor one to a device
+            }
+            if (!IsUtf8(name))
+                throw EFOpenError(source, NotUtf8);
+            inputs.Files.push_back(FileAt(source, place.Under + name, info));
             inputs.Watched.push_back(source);
         }
     }
@@ -103,7 +125,8 @@ bool IsUtf8(std::string_view text) noexcept
     return true;
 }
 
-TBundleInputs GatherBundleInputs(const std::vector<std::string>& inputs, const std::string& prefix)
+TBundleInputs GatherBundleInputs(const std::vector<std::string>& inputs, const std::string& prefix,
+                                 const TPathFilter& filter)
 {
     TBundleInputs gathered;
     for (const std::string& input : inputs) {
@@ -111,7 +134,7 @@ TBundleInputs GatherBundleInputs(const std::vector<std::string>& inputs, const s
         if (!Platform::InfoOfPath(input, info))
             throw EFOpenError(input, Platform::LastErrorText());
         if (info.Kind == Platform::TFileKind::Directory) {
-            AddFolder(input, prefix, gathered);
+            AddFolder({input, prefix, "", false}, filter, gathered);
         } else if (info.Kind == Platform::TFileKind::Regular) {
             const std::string name = ExtractFileName(input);
             if (!IsUtf8(name))

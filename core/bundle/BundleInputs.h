@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bundle/PathGlob.h"
 #include "error/Errors.h"
 
 struct TBundleFile {
@@ -15,6 +16,7 @@ struct TBundleFile {
     int64_t Size = 0;
     int64_t ModifiedSeconds = 0;
     int64_t ModifiedNanoseconds = 0;
+    uint64_t Inode = 0; // 0 where unknown; another file put in its place has another
 };
 
 struct TBundleInputs {
@@ -40,12 +42,15 @@ std::string BundlePrefix(std::string_view prefix);
 // under its path relative to that folder; a file is stored under its own
 // name. A symbolic link inside a folder gives the bytes of the file it
 // names; a link to a folder is not followed; other kinds of files (pipes,
-// devices) are left out. `prefix` is BundlePrefix's.
+// devices) are left out. `prefix` is BundlePrefix's. In a folder, `filter`
+// chooses the files by their paths below it; a folder it leaves out is not
+// read at all, and neither are the names of files it leaves out.
 //
 // Throws EFOpenError, naming the path, for an input or a folder that cannot
 // be read, a link that leads nowhere, or a name that is not UTF-8; and
 // EBundleRefusal when two files give one path.
-TBundleInputs GatherBundleInputs(const std::vector<std::string>& inputs, const std::string& prefix);
+TBundleInputs GatherBundleInputs(const std::vector<std::string>& inputs, const std::string& prefix,
+                                 const TPathFilter& filter = {});
 
 // Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or
 // code points past U+10FFFF).

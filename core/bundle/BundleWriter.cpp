@@ -87,39 +87,6 @@ void WriteBundleText(const TBundlePlan& plan, std::string_view name, std::string
     out.WriteString(e + "};" + e);
 }
 
-namespace {
-
-// A path as Make reads it in a rule: spaces, '#', '\' before those and
-// '$' escaped.
-std::string MakePath(std::string_view path)
-{
-    std::string text;
-    for (size_t i = 0; i < path.size(); ++i) {
-        const char c = path[i];
-        if (c == ' ' || c == '\t' || c == '#') {
-            // Backslashes before a space double, as GCC writes them.
-            for (size_t k = i; k > 0 && path[k - 1] == '\\'; --k)
-                text += '\\';
-            text += '\\';
-        } else if (c == '$') {
-            text += '$';
-        }
-        text += c;
-    }
-    return text;
-}
-
-} // namespace
-
-void WriteDepfile(TOutputSink& out, std::string_view output, const std::vector<std::string>& watched)
-{
-    std::string text = MakePath(output) + ":";
-    for (const std::string& path : watched)
-        text += " \\\n  " + MakePath(path);
-    text += "\n";
-    out.WriteString(text);
-}
-
 void WriteBundleObject(const TBundlePlan& plan, std::string_view name, const TObjectTarget& target,
                        TOutputSink& out)
 {

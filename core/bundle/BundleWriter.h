@@ -33,10 +33,6 @@ void ProduceBundleBytes(const TBundlePlan& plan, const std::function<void(const 
 inline constexpr size_t BundleTextMember = 32768;
 void WriteBundleText(const TBundlePlan& plan, std::string_view name, std::string_view eol, TOutputSink& out);
 
-// A Make rule saying that `output` depends on every path of `watched`,
-// for Ninja and Make to rebuild the bundle when a file or a folder changes.
-void WriteDepfile(TOutputSink& out, std::string_view output, const std::vector<std::string>& watched);
-
 struct TObjectTarget;
 
 // The object form: an object file for `target` whose one read-only

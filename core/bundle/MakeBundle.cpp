@@ -3,8 +3,10 @@
 #include <memory>
 #include <optional>
 
+#include "bundle/BundleDepfile.h"
 #include "bundle/BundleHeader.h"
 #include "bundle/BundleInputs.h"
+#include "bundle/BundleStamp.h"
 #include "bundle/BundleWriter.h"
 #include "convert/OutputNames.h"
 #include "format/Text.h"
@@ -44,9 +46,25 @@ void CheckBundleRequest(const TBundleRequest& request)
     for (const std::string& input : request.Inputs)
         if (input == "-")
             throw EUsageError("option '--bundle' reads files and folders, not standard input");
-    if (!request.Depfile.empty() &&
-        (NamesOutput(request.Depfile, request.Header) || NamesOutput(request.Depfile, request.Output)))
-        throw EUsageError("option '--depfile' names another output file '" + request.Depfile + "'");
+    // The depfile and the stamp are outputs of their own.
+    const struct {
+        const char* Option;
+        const std::string& Path;
+        std::vector<const std::string*> Others;
+    } extras[] = {{"--depfile", request.Depfile, {&request.Header, &request.Output}},
+                  {"--stamp", request.Stamp, {&request.Header, &request.Output, &request.Depfile}}};
+    for (const auto& extra : extras)
+        for (const std::string* other : extra.Others)
+            if (!extra.Path.empty() && !other->empty() && NamesOutput(extra.Path, *other))
+                throw EUsageError("option '" + std::string(extra.Option) + "' names another output file '" +
+                                  extra.Path + "'");
+    const std::pair<const char*, const std::vector<std::string>&> patterns[] = {{"--include", request.Include},
+                                                                                {"--exclude", request.Exclude}};
+    for (const auto& [option, list] : patterns)
+        for (const std::string& pattern : list)
+            if (const std::string problem = GlobProblem(pattern); !problem.empty())
+                throw EUsageError("option '" + std::string(option) + "' cannot take the pattern '" + pattern +
+                                  "': " + problem);
     CheckHeaderIsNotOutput(request.Header, request.Output);
 }
 
@@ -55,7 +73,16 @@ void MakeBundle(const TBundleRequest& request, const TSaveSettings& settings)
     CheckBundleRequest(request);
     const std::optional<TObjectTarget> target = ObjectTargetOf(request.Object);
     const std::string name = BundleName(request);
-    const TBundleInputs inputs = GatherBundleInputs(request.Inputs, BundlePrefix(request.Prefix));
+    const TBundleInputs inputs = GatherBundleInputs(request.Inputs, BundlePrefix(request.Prefix),
+                                                    MakePathFilter(request.Include, request.Exclude));
+    if (!request.Depfile.empty())
+        CheckDepfileNames(request.Output, inputs.Watched);
+    if (!request.Stamp.empty()) {
+        SaveOutputs({{request.Stamp, [&](TkelFileStream& out) { WriteBundleStamp(out, inputs); },
+                      /*KeepIfUnchanged=*/true}},
+                    settings);
+        return;
+    }
 
     std::unique_ptr<TSpillFile> spill;
     std::vector<TStoredFile> stored(inputs.Files.size());

@@ -22,15 +22,21 @@ struct TBundleRequest {
     TObjectForm Object;              // the object form, when asked; else text
     TBundleCompression Compression = TBundleCompression::None;
     std::string Prefix;              // put before every path (BundlePrefix)
+    // The patterns that choose the files of folder inputs (bundle/PathGlob.h).
+    std::vector<std::string> Include;
+    std::vector<std::string> Exclude;
+    // With a path, the run writes only this stamp (bundle/BundleStamp.h),
+    // left as it was when it lists the same files.
+    std::string Stamp;
     bool WithTimes = false;          // store the files' modification times
     TLineBreak LineBreak = DefaultLineBreak; // of the text and the header
 };
 
 // Throws EUsageError, naming the option that asks it, for a request that
 // no file on the disk can make right: no header, a name that is no C
-// identifier, standard input as an input, a depfile that names another
-// output, a header that names the output, a prefix with a "." or ".."
-// part. Reads nothing.
+// identifier, standard input as an input, a depfile or a stamp that names
+// another output, a header that names the output, a prefix with a "." or
+// ".." part, a pattern that is none. Reads nothing.
 void CheckBundleRequest(const TBundleRequest& request);
 
 // Checks the request, finds the object's target (which may read
@@ -38,7 +44,9 @@ void CheckBundleRequest(const TBundleRequest& request);
 // writes the outputs. The files are read as they are written, one piece at
 // a time (compressed ones first into a spill file beside the output), so
 // memory holds no more than the tables and, compressing, one file per
-// thread. Throws what the check and ObjectTargetOf throw, EBundleRefusal
-// (two inputs giving one path), and what reading and saving throw
-// (EStreamError); every old output is then left as it was.
+// thread. With a stamp, lists the files into it and writes nothing else.
+// Throws what the check and ObjectTargetOf throw, EBundleRefusal (two
+// inputs giving one path, a name a depfile cannot hold), and what reading
+// and saving throw (EStreamError); every old output is then left as it
+// was.
 void MakeBundle(const TBundleRequest& request, const TSaveSettings& settings);

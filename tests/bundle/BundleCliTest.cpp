@@ -3,7 +3,9 @@
 // and the same bytes whatever order the files were made in.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "tests/support/CliProcess.h"
 #include "tests/support/SkipOnWindows.h"
@@ -163,12 +165,122 @@ TEST(BundleOutput, DepfileNamesEveryFolderAndFile)
     std::filesystem::create_directories(dir.File("in/sub folder"));
     WriteBytes(dir.File("in/sub folder/x$#.txt"), "x");
     WriteBytes(dir.File("one.txt"), "1");
-    const TProcessResult run = RunCli({"--bundle", "-n", "assets", "-o", "out.c", "--header", "out.h", "--depfile",
-                                       "out.d", "in", "one.txt"},
-                                      TProcessSetup::InDir(dir.Path()));
+    const std::vector<std::string> bundle{"--bundle", "-n", "assets", "-o", "out.c", "--header", "out.h", "--depfile",
+                                          "out.d", "in", "one.txt"};
+    TProcessResult run = RunCli(bundle, TProcessSetup::InDir(dir.Path()));
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(dir.Read("out.d"), "out.c: \\\n  in \\\n  in/sub\\ folder \\\n  in/sub\\ folder/x$$\\#.txt \\\n"
                                  "  one.txt\n");
+
+#ifndef _WIN32
+    // ':' escaped, as Make and Ninja read it; a line break and a trailing
+    // '\\' cannot be written at all, and are refused before any output.
+    WriteBytes(dir.File("in/a:b\\c"), "colon");
+    run = RunCli(bundle, TProcessSetup::InDir(dir.Path()));
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(dir.Read("out.d").find("  in/a\\:b\\c \\\n"), std::string::npos) << dir.Read("out.d");
+    for (const std::string name : {"two\nlines", "back\\"}) {
+        TScratchDir odd;
+        WriteBytes(odd.File(name), "odd");
+        run = RunCli({"--bundle", "-n", "assets", "-o", "out.c", "--header", "out.h", "--depfile", "out.d", "."},
+                     TProcessSetup::InDir(odd.Path()));
+        EXPECT_EQ(run.ExitCode, 2) << name;
+        EXPECT_NE(run.Err.find("tessaloom-cli: --depfile cannot name ./" + name + ": a "), std::string::npos)
+            << run.Err;
+        EXPECT_FALSE(odd.Exists("out.c") || odd.Exists("out.h") || odd.Exists("out.d")) << name;
+        // Without a depfile such a name is one like any.
+        run = RunCli({"--bundle", "-n", "assets", "-o", "out.c", "--header", "out.h", "."},
+                     TProcessSetup::InDir(odd.Path()));
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    }
+#endif
+}
+
+// The patterns choose the files: the bundle holds the same bytes as one of
+// a folder that holds only the files chosen.
+TEST(BundleOutput, IncludeAndExcludeChooseTheFiles)
+{
+    TScratchDir dir;
+    const auto make = [&](const std::string& folder, const std::vector<std::string>& files) {
+        for (const std::string& file : files) {
+            std::filesystem::create_directories(std::filesystem::path(dir.File(folder + "/" + file)).parent_path());
+            WriteBytes(dir.File(folder + "/" + file), file + " holds this");
+        }
+    };
+    make("all", {".htaccess", "index.html", "app.js", "app.js.map", "img/a.png", "img/.DS_Store", "tmp/x.png"});
+    make("chosen", {"img/a.png", "index.html"});
+    const auto bundle = [&](const std::string& folder, const std::vector<std::string>& more) {
+        std::vector<std::string> args{"--bundle", "--object=elf64-x86-64", "-n", "assets", "-o",
+                                      dir.File(folder + ".o"), "--header", dir.File(folder + ".h")};
+        args.insert(args.end(), more.begin(), more.end());
+        args.push_back(dir.File(folder));
+        const TProcessResult run = RunCli(args);
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        return dir.Read(folder + ".o");
+    };
+    const std::string want = bundle("chosen", {});
+    EXPECT_EQ(bundle("all", {"--exclude", ".*", "--exclude=*.js*", "--exclude", "tmp/"}), want);
+    EXPECT_EQ(bundle("all", {"--include", "*.png", "--include=*.html", "--exclude", "/tmp"}), want);
+    EXPECT_NE(bundle("all", {"--include", "*.png", "--include=*.html"}), want);
+}
+
+// The stamp lists what the bundle would hold and is left alone, time and
+// all, until a file changes, comes or goes; nothing else is written.
+TEST(BundleStamp, RewrittenOnlyWhenTheFilesChange)
+{
+    TScratchDir dir;
+    std::filesystem::create_directories(dir.File("in/sub"));
+    WriteBytes(dir.File("in/a.txt"), "a");
+    WriteBytes(dir.File("in/sub/b.txt"), "b");
+    const auto stamp = [&] {
+        const TProcessResult run = RunCli({"--bundle", "-n", "assets", "-o", dir.File("out.c"), "--header",
+                                           dir.File("out.h"), "--exclude", "*.tmp", "--stamp", dir.File("stamp"),
+                                           dir.File("in")});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_FALSE(dir.Exists("out.c") || dir.Exists("out.h"));
+        // Far in the past, so that a rewrite cannot keep the time.
+        const std::string text = dir.Read("stamp");
+        const auto written = std::filesystem::last_write_time(dir.File("stamp"));
+        std::filesystem::last_write_time(dir.File("stamp"), written - std::chrono::hours(24));
+        return std::pair{text, written};
+    };
+    const auto first = stamp();
+    EXPECT_EQ(first.first.substr(0, first.first.find('\n')), "tessaloom-cli --bundle --stamp: 2 files");
+    const auto times = [&](const std::string& file) { return std::filesystem::last_write_time(dir.File(file)); };
+    const struct {
+        const char* What;
+        std::function<void()> Change;
+        bool Rewritten;
+    } steps[] = {
+        {"nothing", [] {}, false},
+        {"a file left out added", [&] { WriteBytes(dir.File("in/sub/c.tmp"), "c"); }, false},
+        {"an empty folder added", [&] { std::filesystem::create_directories(dir.File("in/empty")); }, false},
+        {"a file changed, same size, another time",
+         [&] {
+             WriteBytes(dir.File("in/a.txt"), "A");
+             std::filesystem::last_write_time(dir.File("in/a.txt"), times("in/a.txt") + std::chrono::seconds(5));
+         },
+         true},
+        {"a file added", [&] { WriteBytes(dir.File("in/sub/d.txt"), "d"); }, true},
+        {"a file removed", [&] { std::filesystem::remove(dir.File("in/sub/b.txt")); }, true},
+        {"a file put in another's place, with its time",
+         [&] {
+             WriteBytes(dir.File("in/e.txt"), "e");
+             std::filesystem::last_write_time(dir.File("in/e.txt"), times("in/sub/d.txt"));
+             std::filesystem::rename(dir.File("in/e.txt"), dir.File("in/sub/d.txt"));
+         },
+         true},
+    };
+    std::string last = first.first;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.What);
+        const auto before = times("stamp");
+        step.Change();
+        const auto [text, written] = stamp();
+        EXPECT_EQ(written != before, step.Rewritten);
+        EXPECT_EQ(text != last, step.Rewritten);
+        last = text;
+    }
 }
 
 } // namespace

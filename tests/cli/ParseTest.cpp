@@ -102,7 +102,8 @@ TEST(ParseCommandLine, BundleArgumentsMakeTheBundleRequest)
 {
     const TCommandLine line =
         ParseCommandLine({"-n", "assets", "--compress", "zlib", "a", "--bundle", "-o", "out.c",
-                          "--header", "out.h", "--prefix", "p/q", "--depfile=out.d", "--mtime", "--eol", "lf", "b/"});
+                          "--header", "out.h", "--prefix", "p/q", "--depfile=out.d", "--mtime", "--eol", "lf", "b/",
+                          "--exclude", "*.map", "--include=img/", "--exclude=.*", "--stamp", "out.stamp"});
     ASSERT_EQ(line.Action, TCliAction::Bundle);
     const TBundleRequest& r = line.Bundle;
     EXPECT_EQ(r.Inputs, (std::vector<std::string>{"a", "b/"}));
@@ -115,6 +116,10 @@ TEST(ParseCommandLine, BundleArgumentsMakeTheBundleRequest)
     EXPECT_EQ(r.Prefix, "p/q");
     EXPECT_TRUE(r.WithTimes);
     EXPECT_EQ(r.LineBreak, TLineBreak::LF);
+    // Each pattern kept, in order.
+    EXPECT_EQ(r.Include, std::vector<std::string>{"img/"});
+    EXPECT_EQ(r.Exclude, (std::vector<std::string>{"*.map", ".*"}));
+    EXPECT_EQ(r.Stamp, "out.stamp");
 
     const TCommandLine plain = ParseCommandLine({"--bundle", "--object", "pe-i386", "--header", "h", "dir"});
     EXPECT_EQ(plain.Bundle.Name, DefaultArrayName);
@@ -123,6 +128,7 @@ TEST(ParseCommandLine, BundleArgumentsMakeTheBundleRequest)
     EXPECT_EQ(plain.Bundle.Compression, TBundleCompression::None);
     EXPECT_FALSE(plain.Bundle.WithTimes);
     EXPECT_EQ(plain.Bundle.LineBreak, TLineBreak::CRLF);
+    EXPECT_TRUE(plain.Bundle.Include.empty() && plain.Bundle.Exclude.empty() && plain.Bundle.Stamp.empty());
     EXPECT_EQ(ParseCommandLine({"--object-like", "lib.a", "--bundle", "--header", "h", "dir"}).Bundle.Object.Like,
               "lib.a");
 }

@@ -63,6 +63,15 @@ inline std::vector<TUsageErrorCase> UsageErrorCases()
         {{"--prefix", "p", "-o", "a.c", "in.bin"}, "option '--prefix' needs --bundle"},
         {{"--bundle", "--header", "a.h", "--compress=gzip", "in.bin"},
          "option '--compress' needs zstd or zlib, not 'gzip'"},
+        {{"--bundle", "--header", "a.h", "--exclude=", "in"}, "option '--exclude' cannot take the pattern '': it is empty"},
+        {{"--bundle", "--header", "a.h", "--include", "//", "in"},
+         "option '--include' cannot take the pattern '//': it names no file or folder"},
+        {{"--bundle", "--header", "a.h", "--include", "*.png", "--exclude", "tmp\\", "in"},
+         "option '--exclude' cannot take the pattern 'tmp\\': it ends in a lone '\\'"},
+        {{"--bundle", "--header", "a.h", "-o", "a.c", "--stamp", "a.c", "in"},
+         "option '--stamp' names another output file 'a.c'"},
+        {{"--bundle", "--header", "a.h", "--depfile", "a.d", "--stamp=a.d", "in"},
+         "option '--stamp' names another output file 'a.d'"},
         // An object file holds the bytes under one symbol that other files
         // reach: no options that shape text, no static, a character type.
         // The targets are named: "host" is refused first on a machine that

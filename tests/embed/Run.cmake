@@ -10,7 +10,7 @@ endfunction()
 # The FNV-1a checksum of `file`'s bytes, in eight hex digits, as the check
 # programs print it.
 function(fnv file out)
-  file(READ ${file} hex HEX)
+  file(READ "${file}" hex HEX)
   string(REGEX MATCHALL ".." bytes "${hex}")
   set(hash 2166136261)
   foreach(byte IN LISTS bytes)

@@ -394,6 +394,8 @@ TEST(OptionDocs, ManPageNamesEveryUsageError)
         {{"--bundle", "--header", "h", "--compress", "xz", "in"}, "a bad word for --compress"},
         {{"--bundle", "--header", "h", "--prefix", "..", "in"}, "with a . or .. part"},
         {{"--bundle", "--header", "h", "--depfile", "h", "in"}, "naming another output file"},
+        {{"--bundle", "--header", "h", "--exclude", "x\\", "in"},
+         "a pattern of --include or --exclude that is empty, only slashes or ends in a lone backslash"},
         {{"--mtime", "in"}, "a bundle's option without"},
         {{"-x"}, "no INPUT"},
         {{"a", "b"}, "an extra argument"},
