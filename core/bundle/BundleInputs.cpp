@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bundle/OwnOutputs.h"
 #include "format/Text.h"
 #include "io/StreamErrors.h"
 #include "platform/Platform.h"
@@ -12,16 +13,19 @@ constexpr const char* NotUtf8 = "the name is not valid UTF-8";
 
 TBundleFile FileAt(const std::string& source, const std::string& path, const Platform::TFileInfo& info)
 {
-    return {path, source, info.Size, info.ModifiedSeconds, info.ModifiedNanoseconds};
+    return {path, source, info.Size, info.ModifiedSeconds, info.ModifiedNanoseconds, info.Device, info.Inode, {}};
 }
 
 // Adds the regular files beneath `folder`, stored under `under` + their
-// path below it.
-void AddFolder(const std::string& folder, const std::string& under, TBundleInputs& inputs)
+// path below it, but those `leaveOut` names.
+void AddFolder(const std::string& folder, const std::string& under, TBundleInputs& inputs,
+               const TOwnOutputs* leaveOut)
 {
     std::vector<std::string> names;
     if (!Platform::ListFolder(folder, names))
         throw EFOpenError(folder, Platform::LastErrorText());
+    if (leaveOut)
+        leaveOut->LeaveOut(folder, names);
     inputs.Watched.push_back(folder);
     std::sort(names.begin(), names.end()); // the same walk whatever order the disk lists
     const bool endsInSeparator = !folder.empty() && Platform::IsPathSeparator(folder.back());
@@ -39,7 +43,7 @@ void AddFolder(const std::string& folder, const std::string& under, TBundleInput
                 continue; // a link to a folder is not followed, nor one to a device
         }
         if (info.Kind == Platform::TFileKind::Directory) {
-            AddFolder(source, under + name + "/", inputs);
+            AddFolder(source, under + name + "/", inputs, leaveOut);
         } else if (info.Kind == Platform::TFileKind::Regular) {
             inputs.Files.push_back(FileAt(source, under + name, info));
             inputs.Watched.push_back(source);
@@ -103,7 +107,8 @@ bool IsUtf8(std::string_view text) noexcept
     return true;
 }
 
-TBundleInputs GatherBundleInputs(const std::vector<std::string>& inputs, const std::string& prefix)
+TBundleInputs GatherBundleInputs(const std::vector<std::string>& inputs, const std::string& prefix,
+                                 const TOwnOutputs* leaveOut)
 {
     TBundleInputs gathered;
     for (const std::string& input : inputs) {
@@ -111,7 +116,7 @@ TBundleInputs GatherBundleInputs(const std::vector<std::string>& inputs, const s
         if (!Platform::InfoOfPath(input, info))
             throw EFOpenError(input, Platform::LastErrorText());
         if (info.Kind == Platform::TFileKind::Directory) {
-            AddFolder(input, prefix, gathered);
+            AddFolder(input, prefix, gathered, leaveOut);
         } else if (info.Kind == Platform::TFileKind::Regular) {
             const std::string name = ExtractFileName(input);
             if (!IsUtf8(name))

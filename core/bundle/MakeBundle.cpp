@@ -6,6 +6,8 @@
 #include "bundle/BundleHeader.h"
 #include "bundle/BundleInputs.h"
 #include "bundle/BundleWriter.h"
+#include "bundle/OwnOutputs.h"
+#include "bundle/SourceRead.h"
 #include "convert/OutputNames.h"
 #include "format/Text.h"
 
@@ -16,16 +18,6 @@ std::string BundleName(const TBundleRequest& request)
 {
     const std::string name = Trim(request.Name);
     return name.empty() ? std::string(DefaultArrayName) : name;
-}
-
-bool IsIdentifier(const std::string& name)
-{
-    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
-        return false;
-    for (const char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -39,11 +31,14 @@ void CheckBundleRequest(const TBundleRequest& request)
     }
     if (request.Header.empty())
         throw EUsageError("option '--bundle' needs --header FILE, whose functions find the files");
-    if (const std::string name = BundleName(request); !IsIdentifier(name))
+    CheckOutputIsNamed(request.Output);
+    if (const std::string name = BundleName(request); !IsCIdentifier(name))
         throw EUsageError("option '--bundle' needs a --name that is a C identifier, not '" + name + "'");
     for (const std::string& input : request.Inputs)
         if (input == "-")
             throw EUsageError("option '--bundle' reads files and folders, not standard input");
+    CheckOneOutputOnStandardOutput(
+        {{"--output", request.Output}, {"--header", request.Header}, {"--depfile", request.Depfile}});
     if (!request.Depfile.empty() &&
         (NamesOutput(request.Depfile, request.Header) || NamesOutput(request.Depfile, request.Output)))
         throw EUsageError("option '--depfile' names another output file '" + request.Depfile + "'");
@@ -55,12 +50,19 @@ void MakeBundle(const TBundleRequest& request, const TSaveSettings& settings)
     CheckBundleRequest(request);
     const std::optional<TObjectTarget> target = ObjectTargetOf(request.Object);
     const std::string name = BundleName(request);
-    const TBundleInputs inputs = GatherBundleInputs(request.Inputs, BundlePrefix(request.Prefix));
+    const std::initializer_list<TNamedOutput> outputs{
+        {"--output", request.Output}, {"--header", request.Header}, {"--depfile", request.Depfile}};
+    const TOwnOutputs own(outputs);
+    TBundleInputs inputs = GatherBundleInputs(request.Inputs, BundlePrefix(request.Prefix), &own);
+    // Nothing is written yet: an output that is an input is refused before
+    // it can be lost.
+    RefuseOutputsAmongInputs(outputs, inputs.Files);
+    HoldUnsizedFiles(inputs.Files);
 
     std::unique_ptr<TSpillFile> spill;
     std::vector<TStoredFile> stored(inputs.Files.size());
     if (request.Compression != TBundleCompression::None) {
-        spill = std::make_unique<TSpillFile>(request.Output == "-" ? request.Header : request.Output);
+        spill = std::make_unique<TSpillFile>(request.Output);
         stored = CompressFiles(inputs, request.Compression, *spill);
     } else {
         for (size_t i = 0; i < inputs.Files.size(); ++i)
