@@ -1,14 +1,18 @@
 // tessaloom-cli --bundle as a process: what it refuses (exit 2), the faults
 // it reports (exit 1, naming the path, the old outputs left as they were),
-// and the same bytes whatever order the files were made in.
+// and the same bytes whatever order the files were made in, and run after
+// run inside its own input folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "tests/support/CliProcess.h"
 #include "tests/support/SkipOnWindows.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -129,6 +133,106 @@ TEST(BundleFault, UnreadableFile)
     for (const std::vector<std::string>& more : {std::vector<std::string>{}, {"--compress", "zlib"}})
         ExpectFault(dir, dir.File("in"), dir.File("in") + "/secret", "Permission denied", more);
 #endif
+}
+
+// A bundle reads its files while it writes, so an output that is one of
+// them by another name or link would be lost before it is read: refused,
+// naming the option, the output and the input, before anything is written.
+TEST(BundleRefusal, AnOutputThatIsAnInput)
+{
+    TScratchDir dir;
+    std::filesystem::create_directories(dir.File("in/sub"));
+    WriteBytes(dir.File("in/a.txt"), "a");
+    WriteBytes(dir.File("in/sub/b.txt"), "b");
+    WriteBytes(dir.File("lone.txt"), "lone");
+    std::filesystem::create_hard_link(dir.File("in/a.txt"), dir.File("out.c"));
+    struct TCase {
+        std::vector<std::string> Args; // after "--bundle -n assets"
+        std::string Message;
+        bool OutputIsInput = false;    // standard output is in/sub/b.txt
+    };
+    std::vector<TCase> cases = {
+        {{"-o", "out.c", "--header", "out.h", "in"},
+         "option '--output' names 'out.c', the same file as the input 'in/a.txt'"},
+        {{"-o", "new.c", "--header", "./lone.txt", "in", "lone.txt"},
+         "option '--header' names './lone.txt', the same file as the input 'lone.txt'"},
+        {{"-o", "new.c", "--header", "out.h", "--depfile", "in/a.txt", "in/sub", "in/a.txt"},
+         "option '--depfile' names 'in/a.txt', the same file as the input 'in/a.txt'"},
+    };
+#ifndef _WIN32 // symlinks take a privilege there
+    std::filesystem::create_symlink("../../made.d", dir.File("in/sub/link.d"));
+    WriteBytes(dir.File("made.d"), "old rule");
+    cases.push_back({{"-o", "new.c", "--header", "out.h", "--depfile", "made.d", "in"},
+                     "option '--depfile' names 'made.d', the same file as the input 'in/sub/link.d'"});
+    cases.push_back({{"-o", "-", "--header", "out.h", "in"},
+                     "option '--output' writes to standard output, the same file as the input 'in/sub/b.txt'", true});
+#endif
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        std::vector<std::string> args{"--bundle", "-n", "assets"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        TProcessSetup setup = TProcessSetup::InDir(dir.Path());
+#ifndef _WIN32
+        setup.StdoutFd = c.OutputIsInput ? ::open(dir.File("in/sub/b.txt").c_str(), O_WRONLY | O_APPEND) : -1;
+#endif
+        const TProcessResult run = RunCli(args, setup);
+#ifndef _WIN32
+        if (setup.StdoutFd >= 0)
+            ::close(setup.StdoutFd);
+#endif
+        EXPECT_EQ(run.ExitCode, 2);
+        EXPECT_EQ(run.Err, "tessaloom-cli: " + c.Message + ", which a bundle reads while it writes\n");
+        EXPECT_EQ(dir.Read("in/a.txt"), "a");
+        EXPECT_EQ(dir.Read("in/sub/b.txt"), "b");
+        EXPECT_EQ(dir.Read("lone.txt"), "lone");
+        EXPECT_FALSE(dir.Exists("new.c") || dir.Exists("out.h"));
+    }
+}
+
+// The text form's first line counts the files it holds.
+TEST(BundleOutput, CommentCountsTheFiles)
+{
+    TScratchDir dir;
+    std::filesystem::create_directories(dir.File("none"));
+    std::filesystem::create_directories(dir.File("one"));
+    WriteBytes(dir.File("one/a"), "a");
+    WriteBytes(dir.File("b"), "b");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"none"}, "0 files; read them"}, {{"one"}, "1 file; read it"}, {{"one", "b"}, "2 files; read them"}};
+    for (const auto& [inputs, count] : cases) {
+        std::vector<std::string> args{"--bundle", "-n", "assets", "--header", "out.h", "--eol", "lf"};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        const TProcessResult run = RunCli(args, TProcessSetup::InDir(dir.Path()));
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')),
+                  "/* Written by tessaloom-cli --bundle: " + count + " through its header. */");
+    }
+}
+
+// Written inside its own input folder, a bundle leaves its outputs out of
+// the walk, and the temporary files a killed run may have left beside
+// them: it holds the same files, and is the same bytes, run after run.
+TEST(BundleOutput, InsideItsOwnInputFolderTheSameRunAfterRun)
+{
+    TScratchDir dir;
+    std::filesystem::create_directories(dir.File("in/sub"));
+    WriteBytes(dir.File("in/a.txt"), std::string(3000, 'a'));
+    WriteBytes(dir.File("in/sub/b.txt"), "b");
+    WriteBytes(dir.File("in/.out.c.tessaloom-Ab12Cd"), "a killed run's text");
+    WriteBytes(dir.File("in/.out.c.tessaloom-spill-Ef34Gh"), "a killed run's spill");
+    const std::vector<std::string> args{"--bundle", "-n", "assets", "-o", "in/out.c", "--header", "in/sub/out.h",
+                                        "--depfile", "in/out.d", "--compress", "zstd", "--eol", "lf", "in"};
+    std::string first;
+    for (int run = 0; run < 3; ++run) {
+        const TProcessResult made = RunCli(args, TProcessSetup::InDir(dir.Path()));
+        ASSERT_EQ(made.ExitCode, 0) << made.Err;
+        const std::string text = dir.Read("in/out.c");
+        if (run == 0)
+            first = text;
+        EXPECT_EQ(text, first) << "run " << run;
+    }
+    EXPECT_EQ(first.substr(0, first.find('\n')), "/* Written by tessaloom-cli --bundle: 2 files; read them through its header. */");
+    EXPECT_EQ(dir.Read("in/out.d"), "in/out.c: \\\n  in \\\n  in/a.txt \\\n  in/sub \\\n  in/sub/b.txt\n");
 }
 
 TEST(BundleOutput, SameBytesWhateverOrderTheFilesWereMadeIn)
