@@ -22,9 +22,9 @@ void CheckConvertRequest(const TConvertRequest& request)
     if (request.Object.Asked()) {
         const std::string name = Trim(request.Options.ArrayName);
         const std::string symbol = name.empty() ? std::string(DefaultArrayName) : name;
+        const std::string option = request.Object.Like.empty() ? "--object" : "--object-like";
         if (!IsCIdentifier(symbol))
-            throw EUsageError("option '" + std::string(request.Object.Like.empty() ? "--object" : "--object-like") +
-                              "' needs a --name that is a C identifier, not '" + symbol + "'");
+            throw EUsageError("option '" + option + "' needs a --name that is a C identifier, not '" + symbol + "'");
     }
 }
 

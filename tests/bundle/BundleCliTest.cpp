@@ -235,6 +235,145 @@ TEST(BundleOutput, InsideItsOwnInputFolderTheSameRunAfterRun)
     EXPECT_EQ(dir.Read("in/out.d"), "in/out.c: \\\n  in \\\n  in/a.txt \\\n  in/sub \\\n  in/sub/b.txt\n");
 }
 
+#ifndef _WIN32
+
+// TMPDIR as the programs started meanwhile see it.
+class TTemporaryFolderSetting {
+public:
+    explicit TTemporaryFolderSetting(const std::string& folder)
+    {
+        if (const char* old = std::getenv("TMPDIR"))
+            old_ = old;
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TTemporaryFolderSetting()
+    {
+        if (old_)
+            ::setenv("TMPDIR", old_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+    TTemporaryFolderSetting(const TTemporaryFolderSetting&) = delete;
+    TTemporaryFolderSetting& operator=(const TTemporaryFolderSetting&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+#endif
+
+// The spill of compressed files lies beside the output where its folder
+// takes a file, else in the system's temporary folder: never beside a
+// device or for standard output. Its errors name the output and the
+// folder, never the spill's own name. (A temporary folder that does not
+// exist shows where it was looked for.)
+TEST(BundleSpill, BesideTheOutputElseInTheTemporaryFolder)
+{
+    SKIP_ON_WINDOWS("TMPDIR, /dev/null and POSIX modes");
+#ifndef _WIN32
+    TScratchDir dir;
+    std::filesystem::create_directories(dir.File("in"));
+    std::filesystem::create_directories(dir.File("tmp"));
+    WriteBytes(dir.File("in/text.txt"), std::string(100000, 'x'));
+    const auto bundle = [&](const std::string& output) {
+        return RunCli({"--bundle", "-n", "assets", "-o", output, "--header", dir.File("out.h"), "--compress", "zstd",
+                       dir.File("in")});
+    };
+    {
+        const TTemporaryFolderSetting setting(dir.File("tmp"));
+        for (const std::string& output : {std::string("/dev/null"), std::string("-"), dir.File("out.c")}) {
+            const TProcessResult run = bundle(output);
+            EXPECT_EQ(run.ExitCode, 0) << output << ": " << run.Err;
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(dir.File("tmp")));
+    }
+    const TTemporaryFolderSetting missing(dir.File("missing"));
+    const std::pair<std::string, std::string> cases[] = {
+        {"/dev/null", "/dev/null"},
+        {"-", "standard output"},
+        {dir.File("no/out.c"), dir.File("no/out.c")}, // a folder that takes nothing: it is not there
+    };
+    for (const auto& [output, named] : cases) {
+        const TProcessResult run = bundle(output);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Err, "tessaloom-cli: Cannot create file " + named + ": a temporary file in " +
+                               dir.File("missing") + ": No such file or directory\n");
+    }
+    const TProcessResult beside = bundle(dir.File("out.c"));
+    EXPECT_EQ(beside.ExitCode, 0) << "beside the output, the temporary folder is not needed: " << beside.Err;
+
+    if (::geteuid() != 0) { // root writes into any folder
+        std::filesystem::create_directories(dir.File("ro"));
+        WriteBytes(dir.File("ro/out.c"), "old");
+        std::filesystem::permissions(dir.File("ro"), std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_exec);
+        const TTemporaryFolderSetting setting(dir.File("tmp"));
+        const TProcessResult run = bundle(dir.File("ro/out.c"));
+        std::filesystem::permissions(dir.File("ro"), std::filesystem::perms::owner_all);
+        EXPECT_EQ(run.ExitCode, 0) << "a read-only folder: " << run.Err;
+        EXPECT_EQ(dir.Read("ro/out.c"), dir.Read("out.c"));
+    }
+#endif
+}
+
+// Memory that runs out while the files are compressed, on any thread, is
+// told in words (exit 1), never an abort: under a limit on the process's
+// memory, each run either makes the bundle or says "Out of memory".
+TEST(BundleFault, MemoryRunningOutIsToldInWords)
+{
+    SKIP_ON_WINDOWS("ulimit");
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more memory than any limit here";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer reserves more memory than any limit here";
+#endif
+#endif
+#ifndef _WIN32
+    TScratchDir dir;
+    std::filesystem::create_directories(dir.File("in"));
+    uint32_t x = 1;
+    for (int i = 0; i < 16; ++i) {
+        std::string bytes(2 << 20, '\0');
+        for (char& c : bytes) {
+            x = x * 1103515245u + 12345u;
+            c = static_cast<char>(x >> 24);
+        }
+        WriteBytes(dir.File("in/f" + std::to_string(i)), bytes);
+    }
+    int toldInWords = 0;
+    for (int mebibytes = 8; mebibytes <= 64; mebibytes += 4) {
+        SCOPED_TRACE(std::to_string(mebibytes) + " MiB");
+        const TProcessResult run = RunProcess(
+            "bash", {"-c", "ulimit -v " + std::to_string(mebibytes * 1024) + " && exec \"$@\"", "bash",
+                     TESSALOOM_CLI_PATH, "--bundle", "-n", "assets", "-o", "out.o", "--object", "elf64-x86-64",
+                     "--header", "out.h", "--compress", "zstd", "in"},
+            TProcessSetup::InDir(dir.Path()));
+        if (run.ExitCode == 1) {
+            EXPECT_TRUE(run.Err.starts_with("tessaloom-cli: Out of memory")) << run.Err;
+            ++toldInWords;
+        } else {
+            EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        }
+    }
+    EXPECT_GT(toldInWords, 0) << "no limit was low enough to run out";
+#endif
+}
+
+#ifdef __linux__
+// A file of /proc states 0 bytes, whatever it holds: the bundle reads it
+// whole first, as the single-file form does, and holds what it read.
+TEST(BundleOutput, FileOfProcHoldsWhatItRead)
+{
+    TScratchDir dir;
+    const TProcessResult run =
+        RunCli({"--bundle", "-n", "assets", "--header", dir.File("out.h"), "/proc/self/status"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Out.find("1 file;"), std::string::npos);
+    EXPECT_NE(run.Out.find("Name:\\011tessaloom-cli"), std::string::npos) << run.Out.substr(0, 2000);
+}
+#endif
+
 TEST(BundleOutput, SameBytesWhateverOrderTheFilesWereMadeIn)
 {
     TScratchDir dir;
