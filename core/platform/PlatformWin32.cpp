@@ -738,11 +738,12 @@ std::string TemporaryFolder()
 
 bool IsNullDevice(const std::string& path)
 {
-    // NUL is a name in every folder, with any extension, in any case.
+    // NUL is a name in every folder, in any case. (Older systems take it
+    // with any extension too, newer ones not: "nul.txt" may be a file.)
     size_t start = path.size();
     while (start > 0 && !IsPathSeparator(path[start - 1]) && path[start - 1] != ':')
         --start;
-    std::string name = path.substr(start, path.find('.', start) - start);
+    std::string name = path.substr(start);
     for (char& c : name)
         c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     return name == "NUL";
