@@ -302,6 +302,24 @@ TEST(BundleSpill, BesideTheOutputElseInTheTemporaryFolder)
     const TProcessResult beside = bundle(dir.File("out.c"));
     EXPECT_EQ(beside.ExitCode, 0) << "beside the output, the temporary folder is not needed: " << beside.Err;
 
+    // A spill that fills the disk (here: files limited to 64 KiB).
+    std::string noise(300000, '\0');
+    uint32_t x = 7;
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    WriteBytes(dir.File("in/noise.bin"), noise);
+    const TTemporaryFolderSetting small(dir.File("tmp"));
+    const TProcessResult full =
+        RunProcess("bash", {"-c", "trap '' XFSZ; ulimit -f 64; exec \"$@\"", "bash", TESSALOOM_CLI_PATH, "--bundle",
+                            "-n", "assets", "-o", "-", "--header", dir.File("out.h"), "--compress", "zstd",
+                            dir.File("in")});
+    EXPECT_EQ(full.ExitCode, 1);
+    EXPECT_EQ(full.Err, "tessaloom-cli: Stream write error: standard output: a temporary file in " + dir.File("tmp") +
+                            ": File too large\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("tmp")));
+
     if (::geteuid() != 0) { // root writes into any folder
         std::filesystem::create_directories(dir.File("ro"));
         WriteBytes(dir.File("ro/out.c"), "old");
