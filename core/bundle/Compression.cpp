@@ -100,6 +100,8 @@ uint64_t TSpillFile::Append(const void* bytes, size_t count)
     if (!writer_)
         throw EWriteError(shown_);
     const uint64_t at = size_;
+    if (count == 0)
+        return at; // an empty file's bytes may be no memory at all
     writer_->WriteBuffer(bytes, count);
     size_ += count;
     return at;
