@@ -11,12 +11,12 @@ namespace {
 
 constexpr const char* ChangedWhileRead = "the file changed while it was read";
 
-// Whether the open file is the one listed, by its identity where the
-// listing knows it.
+// Whether the open file is the one listed, by its identity where both the
+// listing and the open file tell it (some Windows handles do not).
 bool SameAsListed(const TBundleFile& file, const Platform::TFileInfo& info)
 {
     return info.Kind == Platform::TFileKind::Regular &&
-           (file.Inode == 0 || (info.Device == file.Device && info.Inode == file.Inode));
+           (file.Inode == 0 || info.Inode == 0 || (info.Device == file.Device && info.Inode == file.Inode));
 }
 
 bool AsListed(const TBundleFile& file, const Platform::TFileInfo& info)
