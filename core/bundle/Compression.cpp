@@ -97,12 +97,21 @@ TSpillFile::~TSpillFile()
 
 uint64_t TSpillFile::Append(const void* bytes, size_t count)
 {
+    // After a failed write the stream is closed; a thread that appends
+    // next is told the first failure too, whichever is reported.
+    if (!failure_.empty())
+        throw EWriteError(failure_);
     if (!writer_)
         throw EWriteError(shown_);
     const uint64_t at = size_;
     if (count == 0)
         return at; // an empty file's bytes may be no memory at all
-    writer_->WriteBuffer(bytes, count);
+    try {
+        writer_->WriteBuffer(bytes, count);
+    } catch (const EWriteError& e) {
+        failure_ = e.Detail().empty() ? shown_ : e.Detail();
+        throw;
+    }
     size_ += count;
     return at;
 }

@@ -47,7 +47,8 @@ public:
     TSpillFile& operator=(const TSpillFile&) = delete;
 
     // Appends `count` bytes; returns the offset they start at. Throws
-    // EWriteError, also once anything has been read.
+    // EWriteError, also once anything has been read, and with the first
+    // failure's detail once a write has failed.
     uint64_t Append(const void* bytes, size_t count);
     // Reads `count` bytes at `offset` into `buffer`, once every Append is
     // done. Throws EWriteError when the writing did not complete or the
@@ -58,7 +59,8 @@ public:
 
 private:
     TTemporaryFile file_;
-    std::string shown_; // "out.o: a temporary file in out", for messages
+    std::string shown_;   // "out.o: a temporary file in out", for messages
+    std::string failure_; // the detail of the first write that failed
     std::unique_ptr<TFileStream> writer_;
     std::unique_ptr<TFileReader> reader_;
     uint64_t size_ = 0;
