@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bundle/OwnOutputs.h"
 #include "format/Text.h"
 #include "io/StreamErrors.h"
 #include "platform/Platform.h"
@@ -12,7 +13,7 @@ constexpr const char* NotUtf8 = "the name is not valid UTF-8";
 
 TBundleFile FileAt(const std::string& source, const std::string& path, const Platform::TFileInfo& info)
 {
-    return {path, source, info.Size, info.ModifiedSeconds, info.ModifiedNanoseconds, info.Inode};
+    return {path, source, info.Size, info.ModifiedSeconds, info.ModifiedNanoseconds, info.Device, info.Inode, {}};
 }
 
 // Where the walk is: the folder read, where its files are stored (the
@@ -26,13 +27,17 @@ struct TWalkPlace {
     bool Included;
 };
 
-// Adds the regular files beneath the folder that `filter` chooses.
-void AddFolder(const TWalkPlace& place, const TPathFilter& filter, TBundleInputs& inputs)
+// Adds the regular files beneath the folder that `filter` chooses, but
+// those `leaveOut` names.
+void AddFolder(const TWalkPlace& place, const TPathFilter& filter, TBundleInputs& inputs,
+               const TOwnOutputs* leaveOut)
 {
     const std::string& folder = place.Folder;
     std::vector<std::string> names;
     if (!Platform::ListFolder(folder, names))
         throw EFOpenError(folder, Platform::LastErrorText());
+    if (leaveOut)
+        leaveOut->LeaveOut(folder, names);
     inputs.Watched.push_back(folder);
     std::sort(names.begin(), names.end()); // the same walk whatever order the disk lists
     const bool endsInSeparator = !folder.empty() && Platform::IsPathSeparator(folder.back());
@@ -51,7 +56,8 @@ void AddFolder(const TWalkPlace& place, const TPathFilter& filter, TBundleInputs
                 throw EFOpenError(source, NotUtf8);
             const std::string under = place.Under + name + "/";
             const std::string below = relative + "/";
-            AddFolder({source, under, below, place.Included || filter.IncludesFolder(relative)}, filter, inputs);
+            AddFolder({source, under, below, place.Included || filter.IncludesFolder(relative)}, filter, inputs,
+                      leaveOut);
         } else if (info.Kind == Platform::TFileKind::Regular || info.Kind == Platform::TFileKind::Symlink) {
             if (!filter.Takes(relative, place.Included))
                 continue;
@@ -126,7 +132,7 @@ bool IsUtf8(std::string_view text) noexcept
 }
 
 TBundleInputs GatherBundleInputs(const std::vector<std::string>& inputs, const std::string& prefix,
-                                 const TPathFilter& filter)
+                                 const TPathFilter& filter, const TOwnOutputs* leaveOut)
 {
     TBundleInputs gathered;
     for (const std::string& input : inputs) {
@@ -134,7 +140,7 @@ TBundleInputs GatherBundleInputs(const std::vector<std::string>& inputs, const s
         if (!Platform::InfoOfPath(input, info))
             throw EFOpenError(input, Platform::LastErrorText());
         if (info.Kind == Platform::TFileKind::Directory) {
-            AddFolder({input, prefix, "", false}, filter, gathered);
+            AddFolder({input, prefix, "", false}, filter, gathered, leaveOut);
         } else if (info.Kind == Platform::TFileKind::Regular) {
             const std::string name = ExtractFileName(input);
             if (!IsUtf8(name))

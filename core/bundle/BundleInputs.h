@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,14 @@ struct TBundleFile {
     int64_t Size = 0;
     int64_t ModifiedSeconds = 0;
     int64_t ModifiedNanoseconds = 0;
-    uint64_t Inode = 0; // 0 where unknown; another file put in its place has another
+    // With Inode, the file listed (Platform::TFileInfo's); 0 where unknown.
+    // Another file put in its place has another.
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    // The bytes, when the file was read whole before the bundle is laid
+    // out, as one whose stated size is not its length must be
+    // (HoldUnsizedFiles); else it is read as the bundle is written.
+    std::shared_ptr<const std::string> Held;
 };
 
 struct TBundleInputs {
@@ -46,11 +54,15 @@ std::string BundlePrefix(std::string_view prefix);
 // chooses the files by their paths below it; a folder it leaves out is not
 // read at all, and neither are the names of files it leaves out.
 //
+// A folder's walk leaves out what `leaveOut` names (the bundle's own
+// outputs, bundle/OwnOutputs.h), if given.
+//
 // Throws EFOpenError, naming the path, for an input or a folder that cannot
 // be read, a link that leads nowhere, or a name that is not UTF-8; and
 // EBundleRefusal when two files give one path.
+class TOwnOutputs;
 TBundleInputs GatherBundleInputs(const std::vector<std::string>& inputs, const std::string& prefix,
-                                 const TPathFilter& filter = {});
+                                 const TPathFilter& filter = {}, const TOwnOutputs* leaveOut = nullptr);
 
 // Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or
 // code points past U+10FFFF).

@@ -11,6 +11,7 @@
 #include "bundle/SourceRead.h"
 #include "io/StreamErrors.h"
 #include "platform/Platform.h"
+#include "save/OutputFile.h"
 
 namespace {
 
@@ -42,13 +43,49 @@ bool WorthCompressing(uint64_t size, uint64_t compressedSize) noexcept
     return compressedSize <= size - size / 8 && compressedSize < size;
 }
 
-TSpillFile::TSpillFile(const std::string& nextTo)
+namespace {
+
+// A folder as messages show it: without its final separator, "." for none.
+std::string ShownFolder(std::string folder)
 {
-    const std::string stem = StemBeside(nextTo, ".tessaloom-spill-");
-    const int fd = file_.Create(stem, 0600);
+    while (folder.size() > 1 && Platform::IsPathSeparator(folder.back()))
+        folder.pop_back();
+    return folder.empty() ? std::string(".") : folder;
+}
+
+// Whether the spill may go beside `output`: a file, or a name where none
+// is yet. Beside a device (/dev/null) or a pipe, or standard output, there
+// is no folder of the output's own to use.
+bool BesideOutput(const std::string& output)
+{
+    Platform::TFileInfo info;
+    return output != "-" && (!Platform::InfoOfPath(output, info) || info.Kind == Platform::TFileKind::Regular);
+}
+
+} // namespace
+
+TSpillFile::TSpillFile(const std::string& output)
+{
+    const std::string shownOutput = output == "-" ? std::string("standard output") : output;
+    int fd = -1;
+    std::string folder;
+    if (BesideOutput(output)) {
+        const std::string target = FinalTarget(output);
+        folder = FolderOf(target);
+        fd = file_.Create(StemBeside(target, ".tessaloom-spill-"), 0600);
+    }
+    // A folder that takes no new file (read-only, full, gone) leaves the
+    // system's temporary folder; the output's own error, if it has one,
+    // comes when it is saved.
+    if (fd < 0) {
+        folder = Platform::TemporaryFolder();
+        fd = file_.Create(folder + Platform::PathSeparator() + "tessaloom-spill-", 0600);
+    }
+    shown_ = shownOutput + ": a temporary file in " + ShownFolder(folder);
     if (fd < 0)
-        throw EFCreateError(stem + "XXXXXX", Platform::LastErrorText());
-    writer_ = std::make_unique<TFileStream>(TFileStream::TakeHandle{}, fd, file_.Path());
+        throw EFCreateError(shownOutput, "a temporary file in " + ShownFolder(folder) + ": " +
+                                             Platform::LastErrorText());
+    writer_ = std::make_unique<TFileStream>(TFileStream::TakeHandle{}, fd, shown_);
 }
 
 // The file goes before its name: Windows removes no file that is open.
@@ -60,11 +97,21 @@ TSpillFile::~TSpillFile()
 
 uint64_t TSpillFile::Append(const void* bytes, size_t count)
 {
+    // After a failed write the stream is closed; a thread that appends
+    // next is told the first failure too, whichever is reported.
+    if (!failure_.empty())
+        throw EWriteError(failure_);
     if (!writer_)
-        throw EWriteError(file_.Path());
+        throw EWriteError(shown_);
     const uint64_t at = size_;
-    if (count > 0) // an empty file's bytes may be no pointer at all
+    if (count == 0)
+        return at; // an empty file's bytes may be no memory at all
+    try {
         writer_->WriteBuffer(bytes, count);
+    } catch (const EWriteError& e) {
+        failure_ = e.Detail().empty() ? shown_ : e.Detail();
+        throw;
+    }
     size_ += count;
     return at;
 }
@@ -77,9 +124,13 @@ void TSpillFile::ReadAt(uint64_t offset, void* buffer, size_t count)
         writer_->Close();
         writer_.reset();
     }
-    if (!reader_)
-        reader_ = std::make_unique<TFileReader>(file_.Path());
-    reader_->ReadAt(offset, buffer, count);
+    try {
+        if (!reader_)
+            reader_ = std::make_unique<TFileReader>(file_.Path());
+        reader_->ReadAt(offset, buffer, count);
+    } catch (const EFOpenError& e) {
+        throw EWriteError(shown_ + ": " + e.Detail());
+    }
 }
 
 std::vector<TStoredFile> CompressFiles(const TBundleInputs& inputs, TBundleCompression compression,
@@ -93,8 +144,9 @@ std::vector<TStoredFile> CompressFiles(const TBundleInputs& inputs, TBundleCompr
 
     const auto work = [&] {
         ZSTD_CCtx* context = compression == TBundleCompression::Zstd ? ZSTD_createCCtx() : nullptr;
-        std::vector<uint8_t> buffer(ReadPiece), bytes, packed;
+        std::vector<uint8_t> buffer, bytes, packed;
         try {
+            buffer.resize(ReadPiece); // memory may be short: a failure here is told as any other
             for (;;) {
                 size_t index;
                 {
@@ -132,8 +184,16 @@ std::vector<TStoredFile> CompressFiles(const TBundleInputs& inputs, TBundleCompr
 
     const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4);
     std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < threads && i < files.size(); ++i)
-        helpers.emplace_back(work);
+    helpers.reserve(threads);
+    for (unsigned i = 1; i < threads && i < files.size(); ++i) {
+        // A thread the system cannot start (memory or threads run out)
+        // leaves the work to those that run; the files are the same.
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::exception&) {
+            break;
+        }
+    }
     work();
     for (std::thread& helper : helpers)
         helper.join();

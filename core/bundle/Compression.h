@@ -1,6 +1,7 @@
 // Compressing a bundle's files one by one, before the bundle is written:
-// the compressed bytes wait in a spill file beside the output, so memory
-// holds at most one file per thread, never the whole bundle.
+// the compressed bytes wait in a spill file beside the output (else in the
+// system's temporary folder), so memory holds at most one file per thread,
+// never the whole bundle.
 #pragma once
 
 #include <memory>
@@ -29,27 +30,37 @@ inline constexpr int BundleZlibLevel = 6;
 bool WorthCompressing(uint64_t size, uint64_t compressedSize) noexcept;
 
 // A temporary file that holds compressed files until the bundle is
-// written, removed when it goes (and by an interrupt).
+// written, removed when it goes (and by an interrupt). It lies beside the
+// output, on the disk the bundle goes to, where that folder takes a new
+// file; else (the output is standard output, a device or a pipe, or its
+// folder is read-only or full) in the system's temporary folder. Its
+// errors name the output and the folder, never the spill's own name,
+// which the user never gave: "Stream write error: out.o: a temporary file
+// in /tmp: No space left on device".
 class TSpillFile {
 public:
-    // Creates a new file beside `nextTo`. Throws EFCreateError.
-    explicit TSpillFile(const std::string& nextTo);
+    // Creates the file for the bundle `output` ("-" is standard output).
+    // Throws EFCreateError naming the output.
+    explicit TSpillFile(const std::string& output);
     ~TSpillFile();
     TSpillFile(const TSpillFile&) = delete;
     TSpillFile& operator=(const TSpillFile&) = delete;
 
     // Appends `count` bytes; returns the offset they start at. Throws
-    // EWriteError, also once anything has been read.
+    // EWriteError, also once anything has been read, and with the first
+    // failure's detail once a write has failed.
     uint64_t Append(const void* bytes, size_t count);
     // Reads `count` bytes at `offset` into `buffer`, once every Append is
-    // done. Throws EWriteError when the writing did not complete,
-    // EFOpenError when the reading fails.
+    // done. Throws EWriteError when the writing did not complete or the
+    // reading fails.
     void ReadAt(uint64_t offset, void* buffer, size_t count);
 
     const std::string& Path() const noexcept { return file_.Path(); }
 
 private:
     TTemporaryFile file_;
+    std::string shown_;   // "out.o: a temporary file in out", for messages
+    std::string failure_; // the detail of the first write that failed
     std::unique_ptr<TFileStream> writer_;
     std::unique_ptr<TFileReader> reader_;
     uint64_t size_ = 0;

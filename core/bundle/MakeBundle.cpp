@@ -8,6 +8,8 @@
 #include "bundle/BundleInputs.h"
 #include "bundle/BundleStamp.h"
 #include "bundle/BundleWriter.h"
+#include "bundle/OwnOutputs.h"
+#include "bundle/SourceRead.h"
 #include "convert/OutputNames.h"
 #include "format/Text.h"
 
@@ -18,16 +20,6 @@ std::string BundleName(const TBundleRequest& request)
 {
     const std::string name = Trim(request.Name);
     return name.empty() ? std::string(DefaultArrayName) : name;
-}
-
-bool IsIdentifier(const std::string& name)
-{
-    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
-        return false;
-    for (const char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -41,11 +33,16 @@ void CheckBundleRequest(const TBundleRequest& request)
     }
     if (request.Header.empty())
         throw EUsageError("option '--bundle' needs --header FILE, whose functions find the files");
-    if (const std::string name = BundleName(request); !IsIdentifier(name))
+    CheckOutputIsNamed(request.Output);
+    if (const std::string name = BundleName(request); !IsCIdentifier(name))
         throw EUsageError("option '--bundle' needs a --name that is a C identifier, not '" + name + "'");
     for (const std::string& input : request.Inputs)
         if (input == "-")
             throw EUsageError("option '--bundle' reads files and folders, not standard input");
+    CheckOneOutputOnStandardOutput({{"--output", request.Output},
+                                    {"--header", request.Header},
+                                    {"--depfile", request.Depfile},
+                                    {"--stamp", request.Stamp}});
     // The depfile and the stamp are outputs of their own.
     const struct {
         const char* Option;
@@ -73,8 +70,16 @@ void MakeBundle(const TBundleRequest& request, const TSaveSettings& settings)
     CheckBundleRequest(request);
     const std::optional<TObjectTarget> target = ObjectTargetOf(request.Object);
     const std::string name = BundleName(request);
-    const TBundleInputs inputs = GatherBundleInputs(request.Inputs, BundlePrefix(request.Prefix),
-                                                    MakePathFilter(request.Include, request.Exclude));
+    const std::initializer_list<TNamedOutput> outputs{{"--output", request.Output},
+                                                      {"--header", request.Header},
+                                                      {"--depfile", request.Depfile},
+                                                      {"--stamp", request.Stamp}};
+    const TOwnOutputs own(outputs);
+    TBundleInputs inputs = GatherBundleInputs(request.Inputs, BundlePrefix(request.Prefix),
+                                              MakePathFilter(request.Include, request.Exclude), &own);
+    // Nothing is written yet: an output that is an input is refused before
+    // it can be lost.
+    RefuseOutputsAmongInputs(outputs, inputs.Files);
     if (!request.Depfile.empty())
         CheckDepfileNames(request.Output, inputs.Watched);
     if (!request.Stamp.empty()) {
@@ -83,11 +88,12 @@ void MakeBundle(const TBundleRequest& request, const TSaveSettings& settings)
                     settings);
         return;
     }
+    HoldUnsizedFiles(inputs.Files);
 
     std::unique_ptr<TSpillFile> spill;
     std::vector<TStoredFile> stored(inputs.Files.size());
     if (request.Compression != TBundleCompression::None) {
-        spill = std::make_unique<TSpillFile>(request.Output == "-" ? request.Header : request.Output);
+        spill = std::make_unique<TSpillFile>(request.Output);
         stored = CompressFiles(inputs, request.Compression, *spill);
     } else {
         for (size_t i = 0; i < inputs.Files.size(); ++i)

@@ -33,20 +33,24 @@ struct TBundleRequest {
 };
 
 // Throws EUsageError, naming the option that asks it, for a request that
-// no file on the disk can make right: no header, a name that is no C
-// identifier, standard input as an input, a depfile or a stamp that names
-// another output, a header that names the output, a prefix with a "." or
-// ".." part, a pattern that is none. Reads nothing.
+// no file on the disk can make right: no header, an output with no name, a
+// name that is no C identifier, standard input as an input, two outputs on
+// standard output, a depfile or a stamp that names another output, a
+// header that names the output, a prefix with a "." or ".." part, a
+// pattern that is none. Reads nothing.
 void CheckBundleRequest(const TBundleRequest& request);
 
 // Checks the request, finds the object's target (which may read
 // --object-like's FILE), reads the inputs, compresses them if asked, and
 // writes the outputs. The files are read as they are written, one piece at
-// a time (compressed ones first into a spill file beside the output), so
-// memory holds no more than the tables and, compressing, one file per
-// thread. With a stamp, lists the files into it and writes nothing else.
-// Throws what the check and ObjectTargetOf throw, EBundleRefusal (two
-// inputs giving one path, a name a depfile cannot hold), and what reading
-// and saving throw (EStreamError); every old output is then left as it
-// was.
+// a time (compressed ones first into a spill file, bundle/Compression.h;
+// those whose stated size is not their length whole, first,
+// HoldUnsizedFiles), so memory holds no more than the tables and,
+// compressing, one file per thread. The folders' walk leaves the outputs
+// out (bundle/OwnOutputs.h). With a stamp, lists the files into it and
+// writes nothing else. Throws what the check and ObjectTargetOf throw,
+// ERefusal for an output that is an input by another name or link and
+// EBundleRefusal for two inputs giving one path or a name a depfile
+// cannot hold (all before any output is written), and what reading and
+// saving throw (EStreamError); every old output is then left as it was.
 void MakeBundle(const TBundleRequest& request, const TSaveSettings& settings);

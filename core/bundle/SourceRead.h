@@ -9,8 +9,21 @@
 #include "bundle/BundleInputs.h"
 
 // Reads `file` from its Source in pieces of at most `buffer`'s size (which
-// must not be 0), handing each to `take`. Throws EFOpenError, naming the
-// file, when it cannot be opened or read, or when it is not as it was
-// listed: another size or time, or more or fewer bytes than its size.
+// must not be 0), handing each to `take`; a file Held is handed from
+// memory. The file is opened without waiting, so a named pipe or device
+// put in its place since the listing does not hold the read up. Throws
+// EFOpenError, naming the file, when it cannot be opened or read, or when
+// it is not as it was listed: another file, another size or time, or more
+// or fewer bytes than its size.
 void ReadBundleFile(const TBundleFile& file, std::vector<uint8_t>& buffer,
                     const std::function<void(const uint8_t* bytes, size_t count)>& take);
+
+// Reads whole, now, each file whose stated size may not be its length: one
+// that states 0 bytes (as those of /proc do) or lies on a file system whose
+// files' sizes are made up (Platform::OnPseudoFileSystem: /proc, /sys).
+// Each is read as a single file is (io/MemoryStream.h: what it holds,
+// when a second read gives the same bytes), held in memory, and stored as
+// it read: its Size becomes what it held. Throws EFOpenError, naming the
+// file, as ReadBundleFile does, and EMemoryStreamError for one past
+// TMemoryStream::MaxSize.
+void HoldUnsizedFiles(std::vector<TBundleFile>& files);

@@ -6,14 +6,26 @@
 #include "convert/OutputNames.h"
 #include "format/CArrayWriter.h"
 #include "format/HeaderWriter.h"
+#include "format/Text.h"
 #include "io/kelStreams.h"
 #include "object/ObjectWriter.h"
 #include "platform/Platform.h"
 
 void CheckConvertRequest(const TConvertRequest& request)
 {
+    CheckOutputIsNamed(request.Output);
+    CheckOneOutputOnStandardOutput({{"--output", request.Output}, {"--header", request.Header}});
     // Also through another spelling, a symlink or a hard link.
     CheckHeaderIsNotOutput(request.Header, request.Output);
+    // The text takes any name, as the window always has; an object's symbol
+    // is read by a linker, which takes only an identifier.
+    if (request.Object.Asked()) {
+        const std::string name = Trim(request.Options.ArrayName);
+        const std::string symbol = name.empty() ? std::string(DefaultArrayName) : name;
+        const std::string option = request.Object.Like.empty() ? "--object" : "--object-like";
+        if (!IsCIdentifier(symbol))
+            throw EUsageError("option '" + option + "' needs a --name that is a C identifier, not '" + symbol + "'");
+    }
 }
 
 void Convert(const TConvertRequest& request, const TSaveSettings& settings)

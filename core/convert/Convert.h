@@ -18,7 +18,9 @@ struct TConvertRequest {
 };
 
 // Throws EUsageError for a request that no file on the disk can make
-// right: a header that names the output. Reads nothing.
+// right: an output with no name, two outputs on standard output, a header
+// that names the output, an object whose name is no C identifier. Reads
+// nothing.
 void CheckConvertRequest(const TConvertRequest& request);
 
 // Checks the request, finds the object's target (which may read

@@ -32,3 +32,13 @@ std::string ExtractFileName(std::string_view path)
         --start;
     return std::string(path.substr(start));
 }
+
+bool IsCIdentifier(std::string_view name) noexcept
+{
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
+        return false;
+    for (const char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}

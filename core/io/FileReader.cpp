@@ -2,9 +2,9 @@
 
 #include "io/StreamErrors.h"
 
-TFileReader::TFileReader(std::string path)
+TFileReader::TFileReader(std::string path, bool nonBlocking)
     : path_(std::move(path))
-    , fd_(Platform::OpenForReading(path_, false))
+    , fd_(Platform::OpenForReading(path_, nonBlocking))
 {
     if (fd_ < 0)
         throw EFOpenError(path_, Platform::LastErrorText());

@@ -86,6 +86,13 @@ namespace {
 // The reason given when a file's size changed while it was read.
 constexpr const char* ChangedWhileRead = "the file changed while it was read";
 
+// A file past the limit: the window tells it as memory run out, as it
+// always has; the detail says which file and what the limit is.
+EMemoryStreamError TooLarge(const std::string& path)
+{
+    return EMemoryStreamError(path + ": an input holds at most " + std::to_string(TMemoryStream::MaxSize) + " bytes");
+}
+
 // Whether the file `fd`, read again from `start`, holds exactly the `count`
 // bytes at `data`, and nothing after them.
 bool ReadsAgainAs(int fd, int64_t start, const uint8_t* data, int64_t count)
@@ -113,7 +120,7 @@ void TMemoryStream::LoadFromHandle(int fd, const std::string& path, TProgress* p
         // mapping of the file, so a later change on disk cannot reach it.
         const int64_t size = info.Size;
         if (size > MaxSize)
-            throw EMemoryStreamError();
+            throw TooLarge(path);
         TMemoryBlock block = TMemoryBlock::Allocate(static_cast<size_t>(size));
         // A descriptor handed over mid-file is read from where it stands.
         const int64_t start = std::clamp<int64_t>(Platform::Offset(fd), 0, size);
@@ -156,7 +163,7 @@ void TMemoryStream::LoadFromHandle(int fd, const std::string& path, TProgress* p
     for (;;) {
         if (size == capacity) {
             if (capacity > MaxSize) // one byte past the limit is already in
-                throw EMemoryStreamError();
+                throw TooLarge(path);
             const int64_t grown = std::min<int64_t>(capacity * 2, MaxSize + 1);
             block.Grow(static_cast<size_t>(grown));
             capacity = grown;
@@ -169,6 +176,6 @@ void TMemoryStream::LoadFromHandle(int fd, const std::string& path, TProgress* p
             break; // end of data
     }
     if (size > MaxSize)
-        throw EMemoryStreamError();
+        throw TooLarge(path);
     Adopt(std::move(block), size);
 }

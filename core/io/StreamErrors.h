@@ -38,7 +38,11 @@ public:
 };
 
 // A memory stream could not grow to hold the content it was asked to hold.
+// The detail, where there is one, names the file and the limit it passed.
 class EMemoryStreamError : public EStreamError {
 public:
-    EMemoryStreamError() : EStreamError("Out of memory while expanding memory stream") {}
+    explicit EMemoryStreamError(std::string detail = {})
+        : EStreamError("Out of memory while expanding memory stream", std::move(detail))
+    {
+    }
 };

@@ -185,6 +185,21 @@ bool ReplaceFile(const std::string& from, const std::string& to);
 
 bool RemoveFile(const std::string& path);
 
+// The folder the system keeps temporary files in, without a final
+// separator: TMPDIR, else /tmp, on POSIX; GetTempPathW's on Windows.
+std::string TemporaryFolder();
+
+// Whether `path`, or the open `fd`, is the device that takes every write
+// and keeps nothing (/dev/null, NUL): two outputs there splice nothing. On
+// Windows only a path can tell, by its name.
+bool IsNullDevice(const std::string& path);
+bool IsNullDevice(int fd);
+
+// Whether the file `path` lies on a file system whose files' stated sizes
+// are not their lengths (Linux's /proc and /sys, and their kin), which can
+// be known only by reading each whole. False where the system has none.
+bool OnPseudoFileSystem(const std::string& path);
+
 // Whether `c` separates folders in a path: '/' everywhere, '\\' too on
 // Windows.
 bool IsPathSeparator(char c) noexcept;

@@ -19,6 +19,9 @@
 
 #if defined(__linux__) && !defined(TESSALOOM_PLAIN_POSIX)
 #define TESSALOOM_LINUX_MEMORY 1
+#define TESSALOOM_LINUX_FILE_SYSTEMS 1
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #endif
 
 namespace Platform {
@@ -369,6 +372,61 @@ bool RemoveFile(const std::string& path)
     if (::unlink(path.c_str()) == 0)
         return true;
     return Failed();
+}
+
+std::string TemporaryFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = folder && *folder ? folder : "/tmp";
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+namespace {
+
+bool SameAsNullDevice(const struct stat& st)
+{
+    struct stat null {};
+    return (S_ISCHR(st.st_mode)) && ::stat("/dev/null", &null) == 0 && st.st_rdev == null.st_rdev;
+}
+
+} // namespace
+
+bool IsNullDevice(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && SameAsNullDevice(st);
+}
+
+bool IsNullDevice(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && SameAsNullDevice(st);
+}
+
+bool OnPseudoFileSystem(const std::string& path)
+{
+#ifdef TESSALOOM_LINUX_FILE_SYSTEMS
+    // The file systems whose files the kernel makes up as they are read:
+    // /proc states 0 bytes, /sys 4096, whatever they hold.
+    struct statfs fs {};
+    if (::statfs(path.c_str(), &fs) != 0)
+        return Failed();
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC: return true;
+    default: return false;
+    }
+#else
+    (void)path;
+    return false;
+#endif
 }
 
 bool IsPathSeparator(char c) noexcept

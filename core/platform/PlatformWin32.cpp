@@ -725,6 +725,40 @@ bool RemoveFile(const std::string& path)
     return false;
 }
 
+std::string TemporaryFolder()
+{
+    // GetTempPathW's answer ends with a separator, and fits in MAX_PATH + 1.
+    wchar_t buffer[MAX_PATH + 2] = {};
+    const DWORD length = ::GetTempPathW(MAX_PATH + 2, buffer);
+    std::string path = length > 0 && length <= MAX_PATH + 1 ? Narrow(buffer, length) : std::string(".");
+    while (path.size() > 3 && IsPathSeparator(path.back()))
+        path.pop_back();
+    return path;
+}
+
+bool IsNullDevice(const std::string& path)
+{
+    // NUL is a name in every folder, in any case. (Older systems take it
+    // with any extension too, newer ones not: "nul.txt" may be a file.)
+    size_t start = path.size();
+    while (start > 0 && !IsPathSeparator(path[start - 1]) && path[start - 1] != ':')
+        --start;
+    std::string name = path.substr(start);
+    for (char& c : name)
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return name == "NUL";
+}
+
+bool IsNullDevice(int /*fd*/)
+{
+    return false; // a character device's handle does not say which one it is
+}
+
+bool OnPseudoFileSystem(const std::string& /*path*/)
+{
+    return false;
+}
+
 bool IsPathSeparator(char c) noexcept
 {
     return c == '/' || c == '\\';

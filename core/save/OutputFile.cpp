@@ -12,24 +12,6 @@ std::string NameOf(const std::string& path)
     return path.substr(FolderOf(path).size());
 }
 
-// The file a chain of symlinks ends at, existing or not; `path` itself when
-// it is no symlink. A relative link is taken from the folder it lies in.
-std::string FinalTarget(std::string path)
-{
-    // As many hops as the system follows itself; a longer chain is left for
-    // the open to refuse.
-    for (int hop = 0; hop < 40; ++hop) {
-        Platform::TFileInfo info;
-        if (!Platform::InfoOfLink(path, info) || info.Kind != Platform::TFileKind::Symlink)
-            return path;
-        const std::string target = Platform::ReadLink(path);
-        if (target.empty())
-            return path;
-        path = Platform::IsPathSeparator(target.front()) ? target : FolderOf(path) + target;
-    }
-    return path;
-}
-
 // Where `path` will be written, with its folder in absolute, symlink-free
 // form where the folder exists.
 std::string ResolvedPlace(const std::string& path)
@@ -155,6 +137,22 @@ private:
 };
 
 } // namespace
+
+std::string FinalTarget(std::string path)
+{
+    // As many hops as the system follows itself; a longer chain is left for
+    // the open to refuse.
+    for (int hop = 0; hop < 40; ++hop) {
+        Platform::TFileInfo info;
+        if (!Platform::InfoOfLink(path, info) || info.Kind != Platform::TFileKind::Symlink)
+            return path;
+        const std::string target = Platform::ReadLink(path);
+        if (target.empty())
+            return path;
+        path = Platform::IsPathSeparator(target.front()) ? target : FolderOf(path) + target;
+    }
+    return path;
+}
 
 void SaveOutputs(const std::vector<TOutputJob>& jobs, const TSaveSettings& settings)
 {

@@ -57,6 +57,11 @@ struct TOutputJob {
 // fails, and whatever a Write throws (EAbort on Cancel).
 void SaveOutputs(const std::vector<TOutputJob>& jobs, const TSaveSettings& settings);
 
+// The file a chain of symlinks ends at, existing or not, which a save
+// replaces; `path` itself when it is no symlink. A relative link is taken
+// from the folder it lies in.
+std::string FinalTarget(std::string path);
+
 // Whether `a` and `b` name one file: the same file once it exists (through
 // any spelling, symlink or hard link), the same place in the folders before
 // that.

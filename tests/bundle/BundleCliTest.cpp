@@ -1,16 +1,20 @@
 // tessaloom-cli --bundle as a process: what it refuses (exit 2), the faults
 // it reports (exit 1, naming the path, the old outputs left as they were),
-// and the same bytes whatever order the files were made in.
+// and the same bytes whatever order the files were made in, and run after
+// run inside its own input folder.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "tests/support/CliProcess.h"
 #include "tests/support/SkipOnWindows.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -132,6 +136,263 @@ TEST(BundleFault, UnreadableFile)
         ExpectFault(dir, dir.File("in"), dir.File("in") + "/secret", "Permission denied", more);
 #endif
 }
+
+// A bundle reads its files while it writes, so an output that is one of
+// them by another name or link would be lost before it is read: refused,
+// naming the option, the output and the input, before anything is written.
+TEST(BundleRefusal, AnOutputThatIsAnInput)
+{
+    TScratchDir dir;
+    std::filesystem::create_directories(dir.File("in/sub"));
+    WriteBytes(dir.File("in/a.txt"), "a");
+    WriteBytes(dir.File("in/sub/b.txt"), "b");
+    WriteBytes(dir.File("lone.txt"), "lone");
+    std::filesystem::create_hard_link(dir.File("in/a.txt"), dir.File("out.c"));
+    struct TCase {
+        std::vector<std::string> Args; // after "--bundle -n assets"
+        std::string Message;
+        bool OutputIsInput = false;    // standard output is in/sub/b.txt
+    };
+    std::vector<TCase> cases = {
+        {{"-o", "out.c", "--header", "out.h", "in"},
+         "option '--output' names 'out.c', the same file as the input 'in/a.txt'"},
+        {{"-o", "new.c", "--header", "./lone.txt", "in", "lone.txt"},
+         "option '--header' names './lone.txt', the same file as the input 'lone.txt'"},
+        {{"-o", "new.c", "--header", "out.h", "--depfile", "in/a.txt", "in/sub", "in/a.txt"},
+         "option '--depfile' names 'in/a.txt', the same file as the input 'in/a.txt'"},
+    };
+#ifndef _WIN32 // symlinks take a privilege there
+    std::filesystem::create_symlink("../../made.d", dir.File("in/sub/link.d"));
+    WriteBytes(dir.File("made.d"), "old rule");
+    cases.push_back({{"-o", "new.c", "--header", "out.h", "--depfile", "made.d", "in"},
+                     "option '--depfile' names 'made.d', the same file as the input 'in/sub/link.d'"});
+    cases.push_back({{"-o", "-", "--header", "out.h", "in"},
+                     "option '--output' writes to standard output, the same file as the input 'in/sub/b.txt'", true});
+#endif
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        std::vector<std::string> args{"--bundle", "-n", "assets"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        TProcessSetup setup = TProcessSetup::InDir(dir.Path());
+#ifndef _WIN32
+        setup.StdoutFd = c.OutputIsInput ? ::open(dir.File("in/sub/b.txt").c_str(), O_WRONLY | O_APPEND) : -1;
+#endif
+        const TProcessResult run = RunCli(args, setup);
+#ifndef _WIN32
+        if (setup.StdoutFd >= 0)
+            ::close(setup.StdoutFd);
+#endif
+        EXPECT_EQ(run.ExitCode, 2);
+        EXPECT_EQ(run.Err, "tessaloom-cli: " + c.Message + ", which a bundle reads while it writes\n");
+        EXPECT_EQ(dir.Read("in/a.txt"), "a");
+        EXPECT_EQ(dir.Read("in/sub/b.txt"), "b");
+        EXPECT_EQ(dir.Read("lone.txt"), "lone");
+        EXPECT_FALSE(dir.Exists("new.c") || dir.Exists("out.h"));
+    }
+}
+
+// The text form's first line counts the files it holds.
+TEST(BundleOutput, CommentCountsTheFiles)
+{
+    TScratchDir dir;
+    std::filesystem::create_directories(dir.File("none"));
+    std::filesystem::create_directories(dir.File("one"));
+    WriteBytes(dir.File("one/a"), "a");
+    WriteBytes(dir.File("b"), "b");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"none"}, "0 files; read them"}, {{"one"}, "1 file; read it"}, {{"one", "b"}, "2 files; read them"}};
+    for (const auto& [inputs, count] : cases) {
+        std::vector<std::string> args{"--bundle", "-n", "assets", "--header", "out.h", "--eol", "lf"};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        const TProcessResult run = RunCli(args, TProcessSetup::InDir(dir.Path()));
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')),
+                  "/* Written by tessaloom-cli --bundle: " + count + " through its header. */");
+    }
+}
+
+// Written inside its own input folder, a bundle leaves its outputs out of
+// the walk, and the temporary files a killed run may have left beside
+// them: it holds the same files, and is the same bytes, run after run.
+TEST(BundleOutput, InsideItsOwnInputFolderTheSameRunAfterRun)
+{
+    TScratchDir dir;
+    std::filesystem::create_directories(dir.File("in/sub"));
+    WriteBytes(dir.File("in/a.txt"), std::string(3000, 'a'));
+    WriteBytes(dir.File("in/sub/b.txt"), "b");
+    WriteBytes(dir.File("in/.out.c.tessaloom-Ab12Cd"), "a killed run's text");
+    WriteBytes(dir.File("in/.out.c.tessaloom-spill-Ef34Gh"), "a killed run's spill");
+    const std::vector<std::string> args{"--bundle", "-n", "assets", "-o", "in/out.c", "--header", "in/sub/out.h",
+                                        "--depfile", "in/out.d", "--compress", "zstd", "--eol", "lf", "in"};
+    std::string first;
+    for (int run = 0; run < 3; ++run) {
+        const TProcessResult made = RunCli(args, TProcessSetup::InDir(dir.Path()));
+        ASSERT_EQ(made.ExitCode, 0) << made.Err;
+        const std::string text = dir.Read("in/out.c");
+        if (run == 0)
+            first = text;
+        EXPECT_EQ(text, first) << "run " << run;
+    }
+    EXPECT_EQ(first.substr(0, first.find('\n')), "/* Written by tessaloom-cli --bundle: 2 files; read them through its header. */");
+    EXPECT_EQ(dir.Read("in/out.d"), "in/out.c: \\\n  in \\\n  in/a.txt \\\n  in/sub \\\n  in/sub/b.txt\n");
+}
+
+#ifndef _WIN32
+
+// TMPDIR as the programs started meanwhile see it.
+class TTemporaryFolderSetting {
+public:
+    explicit TTemporaryFolderSetting(const std::string& folder)
+    {
+        if (const char* old = std::getenv("TMPDIR"))
+            old_ = old;
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TTemporaryFolderSetting()
+    {
+        if (old_)
+            ::setenv("TMPDIR", old_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+    TTemporaryFolderSetting(const TTemporaryFolderSetting&) = delete;
+    TTemporaryFolderSetting& operator=(const TTemporaryFolderSetting&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+#endif
+
+// The spill of compressed files lies beside the output where its folder
+// takes a file, else in the system's temporary folder: never beside a
+// device or for standard output. Its errors name the output and the
+// folder, never the spill's own name. (A temporary folder that does not
+// exist shows where it was looked for.)
+TEST(BundleSpill, BesideTheOutputElseInTheTemporaryFolder)
+{
+    SKIP_ON_WINDOWS("TMPDIR, /dev/null and POSIX modes");
+#ifndef _WIN32
+    TScratchDir dir;
+    std::filesystem::create_directories(dir.File("in"));
+    std::filesystem::create_directories(dir.File("tmp"));
+    WriteBytes(dir.File("in/text.txt"), std::string(100000, 'x'));
+    const auto bundle = [&](const std::string& output) {
+        return RunCli({"--bundle", "-n", "assets", "-o", output, "--header", dir.File("out.h"), "--compress", "zstd",
+                       dir.File("in")});
+    };
+    {
+        const TTemporaryFolderSetting setting(dir.File("tmp"));
+        for (const std::string& output : {std::string("/dev/null"), std::string("-"), dir.File("out.c")}) {
+            const TProcessResult run = bundle(output);
+            EXPECT_EQ(run.ExitCode, 0) << output << ": " << run.Err;
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(dir.File("tmp")));
+    }
+    const TTemporaryFolderSetting missing(dir.File("missing"));
+    const std::pair<std::string, std::string> cases[] = {
+        {"/dev/null", "/dev/null"},
+        {"-", "standard output"},
+        {dir.File("no/out.c"), dir.File("no/out.c")}, // a folder that takes nothing: it is not there
+    };
+    for (const auto& [output, named] : cases) {
+        const TProcessResult run = bundle(output);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Err, "tessaloom-cli: Cannot create file " + named + ": a temporary file in " +
+                               dir.File("missing") + ": No such file or directory\n");
+    }
+    const TProcessResult beside = bundle(dir.File("out.c"));
+    EXPECT_EQ(beside.ExitCode, 0) << "beside the output, the temporary folder is not needed: " << beside.Err;
+
+    // A spill that fills the disk (here: files limited to 64 KiB).
+    std::string noise(300000, '\0');
+    uint32_t x = 7;
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    WriteBytes(dir.File("in/noise.bin"), noise);
+    const TTemporaryFolderSetting small(dir.File("tmp"));
+    const TProcessResult full =
+        RunProcess("bash", {"-c", "trap '' XFSZ; ulimit -f 64; exec \"$@\"", "bash", TESSALOOM_CLI_PATH, "--bundle",
+                            "-n", "assets", "-o", "-", "--header", dir.File("out.h"), "--compress", "zstd",
+                            dir.File("in")});
+    EXPECT_EQ(full.ExitCode, 1);
+    EXPECT_EQ(full.Err, "tessaloom-cli: Stream write error: standard output: a temporary file in " + dir.File("tmp") +
+                            ": File too large\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("tmp")));
+
+    if (::geteuid() != 0) { // root writes into any folder
+        std::filesystem::create_directories(dir.File("ro"));
+        WriteBytes(dir.File("ro/out.c"), "old");
+        std::filesystem::permissions(dir.File("ro"), std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_exec);
+        const TTemporaryFolderSetting setting(dir.File("tmp"));
+        const TProcessResult run = bundle(dir.File("ro/out.c"));
+        std::filesystem::permissions(dir.File("ro"), std::filesystem::perms::owner_all);
+        EXPECT_EQ(run.ExitCode, 0) << "a read-only folder: " << run.Err;
+        EXPECT_EQ(dir.Read("ro/out.c"), dir.Read("out.c"));
+    }
+#endif
+}
+
+// Memory that runs out while the files are compressed, on any thread, is
+// told in words (exit 1), never an abort: under a limit on the process's
+// memory, each run either makes the bundle or says "Out of memory".
+TEST(BundleFault, MemoryRunningOutIsToldInWords)
+{
+    SKIP_ON_WINDOWS("ulimit");
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more memory than any limit here";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer reserves more memory than any limit here";
+#endif
+#endif
+#ifndef _WIN32
+    TScratchDir dir;
+    std::filesystem::create_directories(dir.File("in"));
+    uint32_t x = 1;
+    for (int i = 0; i < 16; ++i) {
+        std::string bytes(2 << 20, '\0');
+        for (char& c : bytes) {
+            x = x * 1103515245u + 12345u;
+            c = static_cast<char>(x >> 24);
+        }
+        WriteBytes(dir.File("in/f" + std::to_string(i)), bytes);
+    }
+    int toldInWords = 0;
+    for (int mebibytes = 8; mebibytes <= 64; mebibytes += 4) {
+        SCOPED_TRACE(std::to_string(mebibytes) + " MiB");
+        const TProcessResult run = RunProcess(
+            "bash", {"-c", "ulimit -v " + std::to_string(mebibytes * 1024) + " && exec \"$@\"", "bash",
+                     TESSALOOM_CLI_PATH, "--bundle", "-n", "assets", "-o", "out.o", "--object", "elf64-x86-64",
+                     "--header", "out.h", "--compress", "zstd", "in"},
+            TProcessSetup::InDir(dir.Path()));
+        if (run.ExitCode == 1) {
+            EXPECT_TRUE(run.Err.starts_with("tessaloom-cli: Out of memory")) << run.Err;
+            ++toldInWords;
+        } else {
+            EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        }
+    }
+    EXPECT_GT(toldInWords, 0) << "no limit was low enough to run out";
+#endif
+}
+
+#ifdef __linux__
+// A file of /proc states 0 bytes, whatever it holds: the bundle reads it
+// whole first, as the single-file form does, and holds what it read.
+TEST(BundleOutput, FileOfProcHoldsWhatItRead)
+{
+    TScratchDir dir;
+    const TProcessResult run =
+        RunCli({"--bundle", "-n", "assets", "--header", dir.File("out.h"), "/proc/self/status"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Out.find("1 file;"), std::string::npos);
+    EXPECT_NE(run.Out.find("Name:\\011tessaloom-cli"), std::string::npos) << run.Out.substr(0, 2000);
+}
+#endif
 
 TEST(BundleOutput, SameBytesWhateverOrderTheFilesWereMadeIn)
 {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -15,6 +16,10 @@
 #include "io/StreamErrors.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/SkipOnWindows.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -165,6 +170,77 @@ TEST(BundleRead, FileChangedSinceItWasListed)
         EXPECT_EQ(std::string(e.what()), "Cannot open file " + dir.File("f"));
         EXPECT_EQ(e.Detail(), "the file changed while it was read");
     }
+}
+
+// A named pipe put in the place of a listed file is never waited on: it is
+// opened without blocking and found not to be the file listed. (Were it
+// waited on, no writer would ever come, and the test would run out of time.)
+TEST(BundleRead, PipeInPlaceOfAListedFileDoesNotBlock)
+{
+    SKIP_ON_WINDOWS("named pipes in folders");
+#ifndef _WIN32
+    TScratchDir dir;
+    WriteBytes(dir.File("f"), "four");
+    const TBundleInputs inputs = GatherBundleInputs({dir.File("f")}, "");
+    std::filesystem::remove(dir.File("f"));
+    ASSERT_EQ(::mkfifo(dir.File("f").c_str(), 0600), 0);
+    std::vector<uint8_t> buffer(16);
+    for (const bool whole : {false, true}) {
+        try {
+            std::vector<TBundleFile> files = inputs.Files;
+            if (whole) {
+                files[0].Size = 0; // as a file of /proc states
+                HoldUnsizedFiles(files);
+            } else {
+                ReadBundleFile(files[0], buffer, [](const uint8_t*, size_t) {});
+            }
+            ADD_FAILURE() << "a pipe was read as the file";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Detail(), "the file changed while it was read");
+        }
+    }
+#endif
+}
+
+// Files whose stated size is not their length (/proc's state 0, /sys's 4096)
+// are read whole before the bundle is laid out, as a single file is, and
+// stored as they read; others are left to be read as the bundle is written.
+TEST(BundleRead, FilesWhoseStatedSizeIsNotTheirLengthAreReadWhole)
+{
+    TScratchDir dir;
+    WriteBytes(dir.File("four"), "four");
+    WriteBytes(dir.File("empty"), "");
+    std::vector<std::string> paths{dir.File("four"), dir.File("empty")};
+#ifdef __linux__
+    paths.push_back("/proc/self/status");
+    const bool sys = std::filesystem::exists("/sys/devices/system/cpu/online");
+    if (sys)
+        paths.push_back("/sys/devices/system/cpu/online");
+#endif
+    std::vector<TBundleFile> files = GatherBundleInputs(paths, "").Files; // in path order
+    HoldUnsizedFiles(files);
+    std::map<std::string, const TBundleFile*> byPath;
+    for (const TBundleFile& file : files)
+        byPath[file.Path] = &file;
+    EXPECT_FALSE(byPath["four"]->Held) << "a file of the disk is read as the bundle is written";
+    ASSERT_TRUE(byPath["empty"]->Held);
+    EXPECT_EQ(byPath["empty"]->Size, 0);
+#ifdef __linux__
+    const TBundleFile& status = *byPath["status"];
+    ASSERT_TRUE(status.Held);
+    EXPECT_EQ(status.Size, static_cast<int64_t>(status.Held->size()));
+    EXPECT_TRUE(status.Held->starts_with("Name:")) << *status.Held;
+    std::vector<uint8_t> buffer(7);
+    std::string read;
+    ReadBundleFile(status, buffer, [&](const uint8_t* b, size_t n) { read.append(b, b + n); });
+    EXPECT_EQ(read, *status.Held);
+    if (sys) {
+        const TBundleFile& online = *byPath["online"];
+        ASSERT_TRUE(online.Held);
+        EXPECT_LT(online.Size, 4096);
+        EXPECT_TRUE(online.Held->ends_with("\n")) << *online.Held;
+    }
+#endif
 }
 
 } // namespace

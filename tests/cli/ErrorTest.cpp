@@ -17,6 +17,13 @@ struct TErrorCase {
     std::string Message;
 };
 
+// The detail of an input past the size limit: the window's message stays
+// as it was, the command line tells which file and what the limit is.
+std::string TooLarge(const std::string& path)
+{
+    return path + ": an input holds at most 2147483647 bytes";
+}
+
 std::string UsageLine(const std::string& problem)
 {
     return "tessaloom-cli: " + problem + " (see 'tessaloom-cli --help')\n";
@@ -44,7 +51,7 @@ TEST(CliErrors, FileErrorsExitOne)
         // system's reason.
         {{"missing.bin", "-o", "out.c"}, "Cannot open file missing.bin: No such file or directory"},
         {{".", "-o", "out.c"}, "Cannot open file .: Is a directory"},
-        {{"huge.bin", "-o", "out.c"}, "Out of memory while expanding memory stream"},
+        {{"huge.bin", "-o", "out.c"}, "Out of memory while expanding memory stream: " + TooLarge("huge.bin")},
         {{"in.bin", "-o", "out/x.c"}, "Cannot create file out/x.c: No such file or directory"},
         // A name holding a surrogate out of its pair, which Windows allows,
         // is named as given: it is WTF-8 inside the programs.
@@ -62,11 +69,11 @@ TEST(CliErrors, FileErrorsExitOne)
     // whose size does not fit in 32 bits, which must not be taken for 1 GiB.
     std::filesystem::resize_file(dir.Write("huge.bin", ""), uint64_t{1} << 31);
     std::filesystem::resize_file(dir.Write("5gib.bin", ""), uint64_t{5} << 30);
-    cases.push_back({{"5gib.bin", "-o", "out.c"}, "Out of memory while expanding memory stream"});
+    cases.push_back({{"5gib.bin", "-o", "out.c"}, "Out of memory while expanding memory stream: " + TooLarge("5gib.bin")});
     // Opened, and refused for its size, by a 32-bit build too, whose size_t
     // holds it.
     std::filesystem::resize_file(dir.Write("3gib.bin", ""), uint64_t{3} << 30);
-    cases.push_back({{"3gib.bin", "-o", "out.c"}, "Out of memory while expanding memory stream"});
+    cases.push_back({{"3gib.bin", "-o", "out.c"}, "Out of memory while expanding memory stream: " + TooLarge("3gib.bin")});
 #ifndef _WIN32 // Windows has no POSIX permissions, nor /dev/full
     cases.push_back({{"in.bin", "-o", "/dev/full"}, "Stream write error: /dev/full: No space left on device"});
     if (::geteuid() != 0) { // root writes into any folder and reads any file

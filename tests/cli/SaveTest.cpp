@@ -209,6 +209,136 @@ TEST(CliSave, OutputNamingStandardOutputAppends)
     }
 }
 
+// No output ever truncates an input it has still to read. A single file is
+// read whole before anything is written, so it may be its own output, also
+// where it is written in place: through a hard link, or in a folder that
+// takes no temporary file. A bundle reads its files while it writes, and
+// refuses an output that is one of them before anything is written.
+TEST(CliSave, AnInputAsItsOwnOutput)
+{
+    struct TForm {
+        std::string Name;
+        std::vector<std::string> Options;
+    };
+    const TForm forms[] = {{"array", {}},
+                           {"string", {"--string"}},
+                           {"object", {"--object", "elf64-x86-64"}},
+                           {"bundle", {"--bundle", "-n", "b", "--header", "HEADER"}}};
+    enum class TPlace { LinkedElsewhere, AnotherName, ReadOnlyFolder };
+    const std::string bytes = FiveBytes + "and more";
+    for (const TForm& form : forms) {
+        for (const TPlace place : {TPlace::LinkedElsewhere, TPlace::AnotherName, TPlace::ReadOnlyFolder}) {
+            SCOPED_TRACE(form.Name + " " + std::to_string(static_cast<int>(place)));
+#ifndef _WIN32
+            if (place == TPlace::ReadOnlyFolder && ::geteuid() == 0)
+                continue; // root writes into any folder
+#else
+            if (place == TPlace::ReadOnlyFolder)
+                continue; // no POSIX permissions
+#endif
+            TScratchDir dir;
+            fs::create_directory(dir.File("d"));
+            const std::string input = dir.Write("d/data.bin", bytes);
+            if (place != TPlace::ReadOnlyFolder)
+                fs::create_hard_link(input, dir.File("other.bin"));
+            const std::string output = place == TPlace::AnotherName ? dir.File("other.bin") : input;
+            const auto run = [&](const std::string& out, const std::string& in) {
+                std::vector<std::string> args;
+                for (const std::string& option : form.Options)
+                    args.push_back(option == "HEADER" ? dir.File("b.h") : option);
+                args.insert(args.end(), {"-o", out, in});
+                return RunCli(args);
+            };
+            const bool bundle = form.Name == "bundle";
+            std::string expected = bytes;
+            if (!bundle) {
+                ASSERT_EQ(run(dir.File("expected"), dir.Write("copy.bin", bytes)).ExitCode, 0);
+                expected = dir.Read("expected");
+            }
+            if (place == TPlace::ReadOnlyFolder)
+                fs::permissions(dir.File("d"), fs::perms::owner_read | fs::perms::owner_exec);
+
+            const TProcessResult r = run(output, input);
+            fs::permissions(dir.File("d"), fs::perms::owner_all);
+            if (bundle) {
+                EXPECT_EQ(r.ExitCode, 2);
+                EXPECT_EQ(r.Err, "tessaloom-cli: option '--output' names '" + output + "', the same file as the input '" +
+                                     input + "', which a bundle reads while it writes\n");
+                EXPECT_FALSE(dir.Exists("b.h"));
+            } else {
+                EXPECT_EQ(r.ExitCode, 0) << r.Err;
+            }
+            EXPECT_EQ(ReadBytes(input), expected);
+            if (place != TPlace::ReadOnlyFolder) { // written in place: both names show it
+                EXPECT_EQ(dir.Read("other.bin"), expected);
+            }
+            EXPECT_EQ(Leftovers(dir), std::vector<std::string>{});
+        }
+    }
+}
+
+// Two outputs never share one stream, where their texts would be spliced:
+// standard output reached twice, by "-" and by a path to the file or pipe it
+// is, is refused naming both options, before anything is written. The null
+// device, which keeps nothing, takes any number of them.
+TEST(CliSave, OneStreamTakesOneOutput)
+{
+    TScratchDir dir;
+    dir.Write("in.bin", FiveBytes);
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Message;
+        bool OutputIsLog; // standard output is the file "log", else a pipe
+    };
+    std::vector<TCase> refused = {
+        {{"-o", "-", "--header", "log", "in.bin"},
+         "options '--output' and '--header' both write to standard output ('-' and 'log')", true},
+        {{"--bundle", "-n", "b", "-o", "-", "--header", "b.h", "--depfile", "log", "in.bin"},
+         "options '--output' and '--depfile' both write to standard output ('-' and 'log')", true},
+    };
+#ifdef __linux__
+    refused.push_back({{"-o", "-", "--header", "/dev/stdout", "in.bin"},
+                       "options '--output' and '--header' both write to standard output ('-' and '/dev/stdout')",
+                       false});
+    refused.push_back({{"--bundle", "-n", "b", "-o", "b.c", "--header", "/proc/self/fd/1", "--depfile", "/dev/stdout",
+                        "in.bin"},
+                       "options '--header' and '--depfile' both write to standard output ('/proc/self/fd/1' and "
+                       "'/dev/stdout')",
+                       false});
+#endif
+    for (const TCase& c : refused) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        dir.Write("log", OldText);
+        TProcessSetup setup = TProcessSetup::InDir(dir.Path());
+        const int log = c.OutputIsLog ? ::open(dir.File("log").c_str(), O_WRONLY | O_APPEND) : -1;
+        setup.StdoutFd = log;
+        const TProcessResult r = RunCli(c.Args, setup);
+        if (log >= 0)
+            ::close(log);
+        EXPECT_EQ(r.ExitCode, 2);
+        EXPECT_EQ(r.Err, "tessaloom-cli: " + c.Message + " (see 'tessaloom-cli --help')\n");
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(dir.Read("log"), OldText);
+        EXPECT_FALSE(dir.Exists("b.c") || dir.Exists("b.h"));
+    }
+
+#ifndef _WIN32
+    const int null = ::open("/dev/null", O_WRONLY);
+    ASSERT_GE(null, 0);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"-o", "/dev/null", "--header", "/dev/null", "in.bin"},
+             {"-o", "-", "--header", "/dev/null", "in.bin"},
+             {"--bundle", "-n", "b", "-o", "-", "--header", "/dev/null", "--depfile", "/dev/null", "in.bin"}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        TProcessSetup setup = TProcessSetup::InDir(dir.Path());
+        setup.StdoutFd = null;
+        const TProcessResult r = RunCli(args, setup);
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    }
+    ::close(null);
+#endif
+}
+
 // A header that names the output through another spelling is refused like
 // the plain case, before anything is written.
 TEST(CliSave, HeaderNamingTheOutputAnotherWayIsRefused)

@@ -101,6 +101,16 @@ inline std::vector<TUsageErrorCase> UsageErrorCases()
         {{"--object-like", "x.o", "-t", "short", "in.bin"}, "option '--object-like' " + characterType + "'short'"},
         {{"--object-like=", "in.bin"}, "option '--object-like' needs a file name, not ''"},
         {{"--object-like", "-", "in.bin"}, "option '--object-like' needs a file name, not '-'"},
+        // A linker reads an object's symbol, and takes only an identifier;
+        // the text takes any name.
+        {{"--object", "elf64-x86-64", "-n", "my logo", "in.bin"},
+         "option '--object' needs a --name that is a C identifier, not 'my logo'"},
+        {{"--object-like", "x.o", "-n", " 2x ", "in.bin"},
+         "option '--object-like' needs a --name that is a C identifier, not '2x'"},
+        // No file has an empty name.
+        {{"-o", "", "in.bin"}, "option '--output' needs a file name or '-', not ''"},
+        {{"--bundle", "--output=", "--header", "a.h", "in.bin"}, "option '--output' needs a file name or '-', not ''"},
+        {{"--bundle", "--header", "a.h", "--depfile=", "in.bin"}, "option '--depfile' needs a file name, not ''"},
         {{"-o", "out.c"}, "no INPUT file given"},
         {{}, "no INPUT file given"},
         {{"-o", "out.c", "in.bin", "extra.bin"}, "unexpected argument 'extra.bin'"},

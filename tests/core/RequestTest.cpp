@@ -25,6 +25,8 @@ TEST(BundleRequest, RefusesBeforeReadingAnything)
          "option '--bundle' needs a --name that is a C identifier, not '2x'"},
         {[](TBundleRequest& r, const TScratchDir&) { r.Name = "a-b"; },
          "option '--bundle' needs a --name that is a C identifier, not 'a-b'"},
+        {[](TBundleRequest& r, const TScratchDir&) { r.Output.clear(); },
+         "option '--output' needs a file name or '-', not ''"},
         {[](TBundleRequest& r, const TScratchDir&) { r.Inputs.push_back("-"); },
          "option '--bundle' reads files and folders, not standard input"},
         {[](TBundleRequest& r, const TScratchDir&) { r.Depfile = r.Header; },

@@ -3,14 +3,23 @@
 // missing from any of them, and none of them may offer an option that does
 // not exist. The manual page's exit status list against the usage errors
 // the parser gives.
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "tests/support/CliProcess.h"
 #include "tests/support/SkipOnWindows.h"
@@ -249,7 +258,44 @@ const std::string ParserSources[] = {
     TESSALOOM_SOURCE_DIR "/core/args/OptionTable.cpp",      TESSALOOM_SOURCE_DIR "/cli/CommandLine.cpp",
     TESSALOOM_SOURCE_DIR "/core/options/OptionValues.cpp",  TESSALOOM_SOURCE_DIR "/core/options/OptionRules.cpp",
     TESSALOOM_SOURCE_DIR "/core/convert/OutputNames.cpp",   TESSALOOM_SOURCE_DIR "/core/convert/ObjectForm.cpp",
-    TESSALOOM_SOURCE_DIR "/core/bundle/MakeBundle.cpp"};
+    TESSALOOM_SOURCE_DIR "/core/convert/Convert.cpp",       TESSALOOM_SOURCE_DIR "/core/bundle/MakeBundle.cpp"};
+
+// Standard output led into the file `path` while it lives, for a case that
+// names standard output by its path.
+class TStandardOutputTo {
+public:
+    explicit TStandardOutputTo(const std::string& path)
+    {
+        std::fflush(stdout);
+#ifdef _WIN32
+        saved_ = ::_dup(1);
+        const int fd = ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+        ::_dup2(fd, 1);
+        ::_close(fd);
+#else
+        saved_ = ::dup(1);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        ::dup2(fd, 1);
+        ::close(fd);
+#endif
+    }
+    ~TStandardOutputTo()
+    {
+        std::fflush(stdout);
+#ifdef _WIN32
+        ::_dup2(saved_, 1);
+        ::_close(saved_);
+#else
+        ::dup2(saved_, 1);
+        ::close(saved_);
+#endif
+    }
+    TStandardOutputTo(const TStandardOutputTo&) = delete;
+    TStandardOutputTo& operator=(const TStandardOutputTo&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 // What a run refuses before it reads its input: the parser's errors, the
 // request's own checks, and an --object-like FILE that gives no target.
@@ -378,13 +424,16 @@ TEST(OptionDocs, ManPageNamesEveryUsageError)
         {{"-l", "129", "in"}, "a number that is not a whole number in its range"},
         {{"--eol", "unix", "in"}, "a bad word for --eol or --pad-char"},
         {{"--pad-char=tab", "in"}, "a bad word for --eol or --pad-char"},
-        {{"--header", "-", "in"}, "--header without a file name (empty or -)"},
+        {{"--header", "-", "in"}, "--output, --header or --depfile without a file name"},
+        {{"-o", "", "in"}, "--output, --header or --depfile without a file name"},
         {{"--header", "x", "-o", "x", "in"}, "--header naming the --output file"},
+        {{"-o", "-", "--header", "STDOUT", "in"}, "two outputs that reach standard output"},
         {{"--header", "x.h", "--static", "in"}, "--header with --static"},
         {{"--string", "-p", "3", "in"}, "--string with --hex or --pad-numbers"},
         {{"--string", "-t", "int", "in"}, "--string with a type that is not a character type"},
         {{"--object", "x86", "in"}, "--object with an unknown target"},
         {{"--object", "elf64-x86-64", "-s", "in"}, "--static or an option that shapes text"},
+        {{"--object", "elf64-x86-64", "-n", "a b", "in"}, "a --name that is not a C identifier"},
         {{"--object-like", "-", "in"}, "--object-like without a file name"},
         {{"--object-like", TESSALOOM_SOURCE_DIR "/README.md", "in"}, "a FILE that cannot be read or is no object"},
         {{"--bundle", "-x", "--header", "h", "in"}, "--bundle with an option that shapes one array's text"},
@@ -404,11 +453,17 @@ TEST(OptionDocs, ManPageNamesEveryUsageError)
     ASSERT_GE(parserErrors.size(), 10u) << "cannot find the parser's errors in its sources";
     const std::string listed = ExitStatusText("2");
     std::vector<bool> given(parserErrors.size(), false);
+    TScratchDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
         EXPECT_NE(listed.find(c.Named), std::string::npos) << "the list lacks \"" << c.Named << "\": " << listed;
+        std::vector<std::string> args = c.Args;
+        std::optional<TStandardOutputTo> output;
+        for (std::string& arg : args)
+            if (arg == "STDOUT")
+                output.emplace(arg = dir.File("stdout"));
         try {
-            ParseAndCheck(c.Args);
+            ParseAndCheck(args);
             ADD_FAILURE() << "no usage error";
         } catch (const EUsageError& e) {
             bool known = false;
