@@ -6,6 +6,9 @@
 #include "bundle/BundleHeader.h"
 #include "bundle/BundleInputs.h"
 #include "bundle/BundleWriter.h"
+#include "bundle/ContentCodings.h"
+#include "bundle/FilePreparation.h"
+#include "bundle/MediaTypes.h"
 #include "convert/OutputNames.h"
 #include "format/Text.h"
 
@@ -48,6 +51,10 @@ void CheckBundleRequest(const TBundleRequest& request)
         (NamesOutput(request.Depfile, request.Header) || NamesOutput(request.Depfile, request.Output)))
         throw EUsageError("option '--depfile' names another output file '" + request.Depfile + "'");
     CheckHeaderIsNotOutput(request.Header, request.Output);
+    for (const TCoding coding : Codings)
+        if ((request.Encodings & BitOf(coding)) != 0 && !CanEncode(coding))
+            throw ERefusal("option '--encodings': this build of tessaloom-cli cannot encode '" +
+                           std::string(CodingName(coding)) + "' (it was built without the library)");
 }
 
 void MakeBundle(const TBundleRequest& request, const TSaveSettings& settings)
@@ -55,18 +62,22 @@ void MakeBundle(const TBundleRequest& request, const TSaveSettings& settings)
     CheckBundleRequest(request);
     const std::optional<TObjectTarget> target = ObjectTargetOf(request.Object);
     const std::string name = BundleName(request);
-    const TBundleInputs inputs = GatherBundleInputs(request.Inputs, BundlePrefix(request.Prefix));
+    TMediaTypes mediaTypes;
+    if (!request.MimeTypes.empty())
+        mediaTypes.AddFile(request.MimeTypes);
+    TBundleInputs inputs = GatherBundleInputs(request.Inputs, BundlePrefix(request.Prefix));
+    if (!request.MimeTypes.empty())
+        inputs.Watched.push_back(request.MimeTypes);
+    std::vector<std::string_view> types;
+    for (const TBundleFile& file : inputs.Files)
+        types.push_back(mediaTypes.TypeOf(file.Path));
 
+    const TPreparation preparation{request.Compression, request.Encodings};
     std::unique_ptr<TSpillFile> spill;
-    std::vector<TStoredFile> stored(inputs.Files.size());
-    if (request.Compression != TBundleCompression::None) {
+    if (NeedsSpill(preparation))
         spill = std::make_unique<TSpillFile>(request.Output == "-" ? request.Header : request.Output);
-        stored = CompressFiles(inputs, request.Compression, *spill);
-    } else {
-        for (size_t i = 0; i < inputs.Files.size(); ++i)
-            stored[i].StoredSize = static_cast<uint64_t>(inputs.Files[i].Size);
-    }
-    const TBundleLayout layout = LayOutBundle(inputs, stored, request.WithTimes);
+    const std::vector<TStoredFile> stored = PrepareFiles(inputs, preparation, spill.get());
+    const TBundleLayout layout = LayOutBundle(inputs, stored, types, request.WithTimes);
     const TBundlePlan plan{inputs, stored, layout, spill.get()};
     const std::string_view eol = LineBreakText(request.LineBreak);
 
