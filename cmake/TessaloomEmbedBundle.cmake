@@ -1,5 +1,6 @@
 # tessaloom_embed_bundle(<target> NAME <name> DIRECTORY <dir>... [FILES <file>...]
-#                        [PREFIX <p>] [COMPRESS zstd|zlib] [OBJECT | STRING] [MTIME]
+#                        [PREFIX <p>] [COMPRESS zstd|zlib] [ENCODINGS <coding>...]
+#                        [MIME_TYPES <file>] [OBJECT | STRING] [MTIME]
 #                        [OUTPUT_DIR <dir>])
 #
 # Bundles every file beneath each DIRECTORY, stored under its path below
@@ -21,6 +22,11 @@
 #
 #   DIRECTORY, FILES  relative to the current source directory
 #   PREFIX      puts <p>/ before every stored path
+#   ENCODINGS   also stores each file in these content-codings of HTTP (br,
+#               gzip, zstd), ready to send (<name>_encoded, <name>_etag);
+#               a program that only sends them links no decompressor
+#   MIME_TYPES  a table of media types (the format of /etc/mime.types) over
+#               the one built in, relative to the current source directory
 #   OBJECT      an object file for the target of the compiler's own objects
 #               (tessaloom_embed()'s probe, given as --object-like)
 #   STRING      C text of string literals, for any C compiler
@@ -33,14 +39,15 @@
 # finds the compiler's objects ones that tessaloom-cli writes, else the C
 # text.
 function(tessaloom_embed_bundle target)
-  # NAME, PREFIX, COMPRESS and MTIME are the option table's keywords for the
-  # bundle's options (TessaloomOptions.cmake), their values checked by it.
-  # OBJECT and STRING are this function's own forms: STRING is the bundle's
-  # text, not --string.
-  _tessaloom_keywords(bundle switches valued)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "OBJECT;STRING;${switches}" "OUTPUT_DIR;${valued}" "DIRECTORY;FILES")
+  # NAME, PREFIX, COMPRESS, ENCODINGS, MIME_TYPES and MTIME are the option
+  # table's keywords for the bundle's options (TessaloomOptions.cmake),
+  # their values checked by it. OBJECT and STRING are this function's own
+  # forms: STRING is the bundle's text, not --string.
+  _tessaloom_keywords(bundle switches valued lists)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OBJECT;STRING;${switches}" "OUTPUT_DIR;${valued}"
+                        "DIRECTORY;FILES;${lists}")
   _tessaloom_check_call(tessaloom_embed_bundle ${target})
-  _tessaloom_check_values(tessaloom_embed_bundle "${valued}")
+  _tessaloom_check_values(tessaloom_embed_bundle "${valued};${lists}")
   if(NOT DEFINED arg_NAME)
     message(FATAL_ERROR "tessaloom_embed_bundle: NAME is missing; the functions are named after it")
   endif()
@@ -69,6 +76,11 @@ function(tessaloom_embed_bundle target)
     list(APPEND inputs "${path}")
     list(APPEND files "${path}")
   endforeach()
+  # The table of types is read as the files are: a change builds again.
+  if(DEFINED arg_MIME_TYPES)
+    cmake_path(ABSOLUTE_PATH arg_MIME_TYPES BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+    list(APPEND files "${arg_MIME_TYPES}")
+  endif()
 
   # The languages of this directory: one enabled only in another directory
   # has no compiler here.
@@ -107,7 +119,7 @@ function(tessaloom_embed_bundle target)
   endif()
   set_property(GLOBAL PROPERTY "${made_by}" "the bundle of target ${target}")
 
-  _tessaloom_options_for_tool(options "${switches};${valued}")
+  _tessaloom_options_for_tool(options "${switches};${valued};${lists}")
   list(PREPEND options --bundle)
   if(form STREQUAL "OBJECT")
     list(APPEND options "--object-like=${object_like}")

@@ -63,6 +63,11 @@ inline std::vector<TUsageErrorCase> UsageErrorCases()
         {{"--prefix", "p", "-o", "a.c", "in.bin"}, "option '--prefix' needs --bundle"},
         {{"--bundle", "--header", "a.h", "--compress=gzip", "in.bin"},
          "option '--compress' needs zstd or zlib, not 'gzip'"},
+        {{"--bundle", "--header", "a.h", "--encodings=br,,gzip", "in.bin"},
+         "option '--encodings' needs words of br, gzip or zstd joined by commas, not 'br,,gzip'"},
+        {{"--bundle", "--header", "a.h", "--encodings", "deflate", "in.bin"},
+         "option '--encodings' needs words of br, gzip or zstd joined by commas, not 'deflate'"},
+        {{"--bundle", "--header", "a.h", "--mime-types", "", "in.bin"}, "option '--mime-types' needs a file name, not ''"},
         // An object file holds the bytes under one symbol that other files
         // reach: no options that shape text, no static, a character type.
         {{"--object", "host", "-x", "in.bin"}, "option '--object' cannot be used with '--hex': " + notText},
