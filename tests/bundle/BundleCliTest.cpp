@@ -1,6 +1,7 @@
 // tessaloom-cli --bundle as a process: what it refuses (exit 2), the faults
 // it reports (exit 1, naming the path, the old outputs left as they were),
-// and the same bytes whatever order the files were made in.
+// and the same bytes whatever order the files were made in (and whichever
+// thread compressed and encoded which file).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -147,7 +148,8 @@ TEST(BundleOutput, SameBytesWhateverOrderTheFilesWereMadeIn)
     for (const std::string& form : {std::string("--object=elf64-x86-64"), std::string("--eol=lf")}) {
         for (const std::string folder : {"first", "second"}) {
             std::filesystem::create_directories(dir.File(folder + "-out"));
-            const TProcessResult run = RunCli({"--bundle", form, "--compress", "zstd", "-n", "assets", "-o",
+            const TProcessResult run = RunCli({"--bundle", form, "--compress", "zstd", "--encodings", "br,gzip,zstd",
+                                               "-n", "assets", "-o",
                                                dir.File(folder + "-out/assets"), "--header",
                                                dir.File(folder + "-out/assets.h"), dir.File(folder)});
             ASSERT_EQ(run.ExitCode, 0) << run.Err;

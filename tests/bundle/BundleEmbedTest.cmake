@@ -13,7 +13,8 @@ set(targets obj text zst zl)
 include(${SOURCE_DIR}/tests/embed/Run.cmake)
 
 # What check_bundle.c prints for the files of data/ under `prefix`, plus
-# extra.txt when `with_extra`, the column of the data in place left out.
+# extra.txt when `with_extra`, the columns of the data in place, the hash
+# and the type, and the line of codings left out.
 function(expected prefix with_extra out)
   file(GLOB_RECURSE found RELATIVE ${project}/data ${project}/data/*)
   set(entries "")
@@ -40,7 +41,8 @@ endfunction()
 function(check_programs build_dir)
   foreach(target IN LISTS targets)
     run(output ${build_dir}/${target})
-    string(REGEX REPLACE "\t[-0-9a-f]+\n" "\n" output "${output}")
+    string(REGEX REPLACE "\t[-0-9a-f]+\t[0-9a-f]+\t[^\t\n]+\n" "\n" output "${output}")
+    string(REGEX REPLACE "codings [0-9]+\n" "" output "${output}")
     if(target STREQUAL "obj")
       expected("res/" TRUE want)
     else()
