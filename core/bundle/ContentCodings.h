@@ -20,9 +20,9 @@ inline constexpr TCodingSet EncodableCodings = BitOf(TCoding::Br) | BitOf(TCodin
 // bench/bundle's (docs/performance.md): brotli's quality, zlib's level
 // for gzip, zstd's level. zstd's window is held within what RFC 9659 lets
 // a decoder of HTTP ask for, 8 MiB.
-inline constexpr int BrotliQuality = 11;
+inline constexpr int BrotliQuality = 9;
 inline constexpr int GzipLevel = 9;
-inline constexpr int ZstdCodingLevel = 19;
+inline constexpr int ZstdCodingLevel = 15;
 inline constexpr int ZstdCodingMaxWindowLog = 23;
 
 // Whether this build encodes `coding`: brotli is left out of a build that
