@@ -16,9 +16,13 @@ struct ZSTD_CCtx_s;
 // The codings --encodings names: the ones a file is encoded in anew.
 inline constexpr TCodingSet EncodableCodings = BitOf(TCoding::Br) | BitOf(TCoding::Gzip) | BitOf(TCoding::Zstd);
 
-// The levels, chosen by time and size on a web application's files and on
-// bench/bundle's (docs/performance.md): brotli's quality, zlib's level
-// for gzip, zstd's level. zstd's window is held within what RFC 9659 lets
+// The levels: for each coding the highest that still encodes a web
+// application's files (swagger-ui-dist, 13 MB of JavaScript, CSS and their
+// maps) at 5 MB/s or more on one core, since a change to any file makes
+// the whole bundle again (docs/performance.md). brotli's quality 10 and 11
+// shrink those files by another 6% and 8% in 5 and 13 times the time of
+// 9; zstd's level 19 by another 5% in 3 times that of 15; gzip's level 9
+// costs little more than 6. zstd's window is held within what RFC 9659 lets
 // a decoder of HTTP ask for, 8 MiB.
 inline constexpr int BrotliQuality = 9;
 inline constexpr int GzipLevel = 9;
