@@ -148,7 +148,7 @@ TEST(BundleOutput, SameBytesWhateverOrderTheFilesWereMadeIn)
     for (const std::string& form : {std::string("--object=elf64-x86-64"), std::string("--eol=lf")}) {
         for (const std::string folder : {"first", "second"}) {
             std::filesystem::create_directories(dir.File(folder + "-out"));
-            const TProcessResult run = RunCli({"--bundle", form, "--compress", "zstd", "--encodings", "br,gzip,zstd",
+            const TProcessResult run = RunCli({"--bundle", form, "--compress", "zstd", "--encodings", "gzip,zstd",
                                                "-n", "assets", "-o",
                                                dir.File(folder + "-out/assets"), "--header",
                                                dir.File(folder + "-out/assets.h"), dir.File(folder)});
@@ -157,6 +157,27 @@ TEST(BundleOutput, SameBytesWhateverOrderTheFilesWereMadeIn)
         EXPECT_EQ(dir.Read("first-out/assets"), dir.Read("second-out/assets")) << form;
         EXPECT_EQ(dir.Read("first-out/assets.h"), dir.Read("second-out/assets.h")) << form;
     }
+}
+
+// brotli is in the Linux build; the Windows build, for which Debian has
+// none, refuses "br" and nothing else.
+TEST(BundleOutput, BrotliWhereTheBuildHasIt)
+{
+    TScratchDir dir;
+    WriteBytes(dir.File("page.html"), std::string(1000, 'x'));
+    const auto run = [&](const std::string& encodings) {
+        return RunCli({"--bundle", "-n", "assets", "-o", dir.File("out.c"), "--header", dir.File("out.h"),
+                       "--encodings", encodings, dir.File("page.html")});
+    };
+    EXPECT_EQ(run("gzip,zstd").ExitCode, 0);
+#ifdef _WIN32
+    const TProcessResult refused = run("gzip,br");
+    EXPECT_EQ(refused.ExitCode, 2);
+    EXPECT_EQ(refused.Err, "tessaloom-cli: option '--encodings': this build of tessaloom-cli cannot encode 'br' "
+                           "(it was built without the library)\n");
+#else
+    EXPECT_EQ(run("gzip,br").ExitCode, 0);
+#endif
 }
 
 TEST(BundleOutput, DepfileNamesEveryFolderAndFile)
