@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "bundle/BundleInputs.h"
 #include "bundle/BundleLayout.h"
 #include "io/FileReader.h"
 #include "io/FileStream.h"
