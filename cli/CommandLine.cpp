@@ -17,6 +17,12 @@ static_assert(OptionOf(TOptionId::Compress).Words.size() == std::size(Compressio
                   OptionOf(TOptionId::Compress).Words[0] == "zstd",
               "the words of --compress are in the order of Compressions");
 
+// The content-codings of --encodings's words, in their order.
+constexpr TCoding Encodings[] = {TCoding::Br, TCoding::Gzip, TCoding::Zstd};
+static_assert(OptionOf(TOptionId::Encodings).Words.size() == std::size(Encodings) &&
+                  OptionOf(TOptionId::Encodings).Words[0] == "br",
+              "the words of --encodings are in the order of Encodings");
+
 // `help` with what its placeholders stand for.
 std::string Filled(std::string help, const TOption& option)
 {
@@ -94,6 +100,15 @@ void Apply(TCommandLine& line, TOptionId id, const std::string& written, const s
     case TOptionId::Compress:
         bundle.Compression = Compressions[ReadWord(option, written, value)];
         break;
+    case TOptionId::Encodings: {
+        const uint32_t words = ReadWordList(option, written, value);
+        bundle.Encodings = 0; // the last list given counts, as the last word of --compress does
+        for (size_t k = 0; k < std::size(Encodings); ++k)
+            if ((words & (uint32_t{1} << k)) != 0)
+                bundle.Encodings |= BitOf(Encodings[k]);
+        break;
+    }
+    case TOptionId::MimeTypes: bundle.MimeTypes = ReadFileName(written, value); break;
     case TOptionId::Prefix: bundle.Prefix = value; break; // checked by the bundle's request
     case TOptionId::Include: bundle.Include.push_back(value); break; // checked by the bundle's request
     case TOptionId::Exclude: bundle.Exclude.push_back(value); break;

@@ -1,6 +1,7 @@
 # tessaloom_embed_bundle(<target> NAME <name> DIRECTORY <dir>... [FILES <file>...]
 #                        [PREFIX <p>] [INCLUDE <glob>...] [EXCLUDE <glob>...]
-#                        [COMPRESS zstd|zlib] [OBJECT | STRING] [MTIME]
+#                        [COMPRESS zstd|zlib] [ENCODINGS <coding>...]
+#                        [MIME_TYPES <file>] [OBJECT | STRING] [MTIME]
 #                        [OUTPUT_DIR <dir>])
 #
 # Bundles every file beneath each DIRECTORY, stored under its path below
@@ -29,6 +30,11 @@
 #               the patterns of --include and --exclude, read as lines of
 #               .gitignore over the paths below each DIRECTORY: with INCLUDE
 #               only the files they name go in, EXCLUDE then takes out
+#   ENCODINGS   also stores each file in these content-codings of HTTP (br,
+#               gzip, zstd), ready to send (<name>_encoded, <name>_etag);
+#               a program that only sends them links no decompressor
+#   MIME_TYPES  a table of media types (the format of /etc/mime.types) over
+#               the one built in, relative to the current source directory
 #   OBJECT      an object file for the target of the compiler's own objects
 #               (tessaloom_embed()'s probe, given as --object-like)
 #   STRING      C text of string literals, for any C compiler
@@ -41,15 +47,16 @@
 # finds the compiler's objects ones that tessaloom-cli writes, else the C
 # text.
 function(tessaloom_embed_bundle target)
-  # NAME, PREFIX, INCLUDE, EXCLUDE, COMPRESS and MTIME are the option
-  # table's keywords for the bundle's options (TessaloomOptions.cmake), their
-  # values checked by it; INCLUDE and EXCLUDE take lists.
-  # OBJECT and STRING are this function's own forms: STRING is the bundle's
-  # text, not --string.
+  # NAME, PREFIX, INCLUDE, EXCLUDE, COMPRESS, ENCODINGS, MIME_TYPES and
+  # MTIME are the option table's keywords for the bundle's options
+  # (TessaloomOptions.cmake), their values checked by it; INCLUDE, EXCLUDE
+  # and ENCODINGS take lists. OBJECT and STRING are this function's own
+  # forms: STRING is the bundle's text, not --string.
   _tessaloom_keywords(bundle switches valued lists)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "OBJECT;STRING;${switches}" "OUTPUT_DIR;${valued}" "DIRECTORY;FILES;${lists}")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OBJECT;STRING;${switches}" "OUTPUT_DIR;${valued}"
+                        "DIRECTORY;FILES;${lists}")
   _tessaloom_check_call(tessaloom_embed_bundle ${target})
-  _tessaloom_check_values(tessaloom_embed_bundle "${valued}")
+  _tessaloom_check_values(tessaloom_embed_bundle "${valued};${lists}")
   if(NOT DEFINED arg_NAME)
     message(FATAL_ERROR "tessaloom_embed_bundle: NAME is missing; the functions are named after it")
   endif()
@@ -78,6 +85,13 @@ function(tessaloom_embed_bundle target)
     list(APPEND inputs "${path}")
     list(APPEND files "${path}")
   endforeach()
+  # The table of types is a file the bundle depends on: a change builds
+  # again.
+  set(mime_types "")
+  if(DEFINED arg_MIME_TYPES)
+    cmake_path(ABSOLUTE_PATH arg_MIME_TYPES BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+    set(mime_types "${arg_MIME_TYPES}")
+  endif()
 
   # The languages of this directory: one enabled only in another directory
   # has no compiler here.
@@ -161,7 +175,7 @@ function(tessaloom_embed_bundle target)
     BYPRODUCTS "${dir}/${name}.h"
     COMMAND ${tool} ${options} ${outputs}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${fresh_dir}/${name}.h" "${dir}/${name}.h"
-    DEPENDS "${stamp}" Tessaloom::tessaloom-cli ${object_like}
+    DEPENDS "${stamp}" Tessaloom::tessaloom-cli ${object_like} ${mime_types}
     COMMENT "Bundling ${name} for ${target}"
     VERBATIM)
   _tessaloom_add_output(${target} ${form} "${array}" "${dir}" ${name})

@@ -23,22 +23,21 @@ void ProduceBundleBytes(const TBundlePlan& plan, const std::function<void(const 
     static constexpr uint8_t Zeros[BundleDataAlignment] = {};
     std::vector<uint8_t> buffer(Piece);
     const std::vector<TBundleFile>& files = plan.Inputs.Files;
-    for (size_t i = 0; i < files.size(); ++i) {
-        const uint64_t start = plan.Layout.DataOffsets[i];
-        if (start > at)
-            take(Zeros, static_cast<size_t>(start - at));
-        const TStoredFile& stored = plan.Stored[i];
-        if (plan.Spill) {
-            for (uint64_t done = 0; done < stored.StoredSize;) {
-                const auto n = static_cast<size_t>(std::min<uint64_t>(Piece, stored.StoredSize - done));
-                plan.Spill->ReadAt(stored.SpillOffset + done, buffer.data(), n);
+    for (const TPlacedPiece& placed : plan.Layout.Pieces) {
+        if (placed.Offset > at)
+            take(Zeros, static_cast<size_t>(placed.Offset - at));
+        const TPiece& piece = PieceOf(plan.Stored[placed.File], placed);
+        if (piece.Spilled) {
+            for (uint64_t done = 0; done < piece.Size;) {
+                const auto n = static_cast<size_t>(std::min<uint64_t>(Piece, piece.Size - done));
+                plan.Spill->ReadAt(piece.SpillOffset + done, buffer.data(), n);
                 take(buffer.data(), n);
                 done += n;
             }
         } else {
-            ReadBundleFile(files[i], buffer, take);
+            ReadBundleFile(files[placed.File], buffer, take);
         }
-        at = start + stored.StoredSize;
+        at = placed.Offset + piece.Size;
     }
 }
 

@@ -14,16 +14,16 @@
 #include "io/Sink.h"
 
 // Everything the block is made of: the files, how each is stored, and the
-// layout; the compressed bytes wait in `Spill`.
+// layout; the compressed bytes and the codings wait in `Spill`.
 struct TBundlePlan {
     const TBundleInputs& Inputs;
     const std::vector<TStoredFile>& Stored;
     const TBundleLayout& Layout;
-    TSpillFile* Spill = nullptr; // where files are read from when compressed; else from their sources
+    TSpillFile* Spill = nullptr; // where the pieces that are not a file as it is are read from
 };
 
 // Hands the block's bytes to `take` in order, in pieces of at most 1 MiB,
-// reading each file as it comes (bundle/SourceRead.h).
+// reading each file stored as it is as it comes (bundle/SourceRead.h).
 void ProduceBundleBytes(const TBundlePlan& plan, const std::function<void(const uint8_t*, size_t)>& take);
 
 // The text form, a C file defining the block `NAME_bundle` as a structure

@@ -1,42 +1,44 @@
 #include "bundle/Compression.h"
 
-#include <algorithm>
-#include <exception>
-#include <mutex>
-#include <thread>
-
 #include <zlib.h>
 #include <zstd.h>
 
-#include "bundle/SourceRead.h"
 #include "io/StreamErrors.h"
 #include "platform/Platform.h"
 #include "save/OutputFile.h"
 
-namespace {
-
-constexpr size_t ReadPiece = 1 << 20;
-
-// `bytes` compressed into `out`, which only ever grows (a vector zeroes
-// what it grows by); returns the compressed size, or 0 when the library
-// fails.
-size_t Compress(TBundleCompression compression, const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out,
-                ZSTD_CCtx* context)
+TCompressor::TCompressor(TBundleCompression compression)
+    : compression_(compression)
+    , context_(compression == TBundleCompression::Zstd ? ZSTD_createCCtx() : nullptr)
 {
-    if (compression == TBundleCompression::Zstd) {
-        const size_t bound = ZSTD_compressBound(bytes.size());
-        if (out.size() < bound)
-            out.resize(bound);
-        const size_t n = ZSTD_compressCCtx(context, out.data(), bound, bytes.data(), bytes.size(), BundleZstdLevel);
-        return ZSTD_isError(n) ? 0 : n;
-    }
-    uLongf n = compressBound(static_cast<uLong>(bytes.size()));
-    if (out.size() < n)
-        out.resize(n);
-    return compress2(out.data(), &n, bytes.data(), static_cast<uLong>(bytes.size()), BundleZlibLevel) == Z_OK ? n : 0;
+    if (compression == TBundleCompression::Zstd && context_ == nullptr)
+        throw EMemoryStreamError();
 }
 
-} // namespace
+TCompressor::~TCompressor()
+{
+    ZSTD_freeCCtx(context_);
+}
+
+size_t TCompressor::Compress(const uint8_t* bytes, size_t size, std::vector<uint8_t>& out)
+{
+    if (compression_ == TBundleCompression::Zstd) {
+        const size_t bound = ZSTD_compressBound(size);
+        if (out.size() < bound)
+            out.resize(bound);
+        const size_t n = ZSTD_compressCCtx(context_, out.data(), bound, bytes, size, BundleZstdLevel);
+        return ZSTD_isError(n) ? 0 : n;
+    }
+    uLongf n = compressBound(static_cast<uLong>(size));
+    if (out.size() < n)
+        out.resize(n);
+    return compress2(out.data(), &n, bytes, static_cast<uLong>(size), BundleZlibLevel) == Z_OK ? n : 0;
+}
+
+TBundleMethod TCompressor::Method() const noexcept
+{
+    return compression_ == TBundleCompression::Zstd ? TBundleMethod::Zstd : TBundleMethod::Zlib;
+}
 
 bool WorthCompressing(uint64_t size, uint64_t compressedSize) noexcept
 {
@@ -131,73 +133,4 @@ void TSpillFile::ReadAt(uint64_t offset, void* buffer, size_t count)
     } catch (const EFOpenError& e) {
         throw EWriteError(shown_ + ": " + e.Detail());
     }
-}
-
-std::vector<TStoredFile> CompressFiles(const TBundleInputs& inputs, TBundleCompression compression,
-                                       TSpillFile& spill)
-{
-    const std::vector<TBundleFile>& files = inputs.Files;
-    std::vector<TStoredFile> stored(files.size());
-    std::mutex lock;
-    size_t next = 0;
-    std::exception_ptr failure;
-
-    const auto work = [&] {
-        ZSTD_CCtx* context = compression == TBundleCompression::Zstd ? ZSTD_createCCtx() : nullptr;
-        std::vector<uint8_t> buffer, bytes, packed;
-        try {
-            buffer.resize(ReadPiece); // memory may be short: a failure here is told as any other
-            for (;;) {
-                size_t index;
-                {
-                    std::lock_guard<std::mutex> hold(lock);
-                    if (failure || next == files.size())
-                        break;
-                    index = next++;
-                }
-                const TBundleFile& file = files[index];
-                bytes.clear();
-                bytes.reserve(static_cast<size_t>(file.Size));
-                ReadBundleFile(file, buffer, [&](const uint8_t* piece, size_t count) {
-                    bytes.insert(bytes.end(), piece, piece + count);
-                });
-                if (compression == TBundleCompression::Zstd && context == nullptr)
-                    throw EMemoryStreamError();
-                const size_t packedSize = bytes.empty() ? 0 : Compress(compression, bytes, packed, context);
-                const bool packedWell = packedSize > 0 && WorthCompressing(bytes.size(), packedSize);
-                const uint8_t* keep = packedWell ? packed.data() : bytes.data();
-                const size_t keepSize = packedWell ? packedSize : bytes.size();
-                std::lock_guard<std::mutex> hold(lock);
-                stored[index].Method = !packedWell                              ? TBundleMethod::Stored
-                                       : compression == TBundleCompression::Zstd ? TBundleMethod::Zstd
-                                                                                 : TBundleMethod::Zlib;
-                stored[index].StoredSize = keepSize;
-                stored[index].SpillOffset = spill.Append(keep, keepSize);
-            }
-        } catch (...) {
-            std::lock_guard<std::mutex> hold(lock);
-            if (!failure)
-                failure = std::current_exception();
-        }
-        ZSTD_freeCCtx(context);
-    };
-
-    const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4);
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads);
-    for (unsigned i = 1; i < threads && i < files.size(); ++i) {
-        // A thread the system cannot start (memory or threads run out)
-        // leaves the work to those that run; the files are the same.
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::exception&) {
-            break;
-        }
-    }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    return stored;
 }

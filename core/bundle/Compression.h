@@ -1,14 +1,13 @@
-// Compressing a bundle's files one by one, before the bundle is written:
-// the compressed bytes wait in a spill file beside the output (else in the
-// system's temporary folder), so memory holds at most one file per thread,
-// never the whole bundle.
+// Compressing a bundle's files one by one, before the bundle is written
+// (bundle/FilePreparation.h): the compressed bytes wait in a spill file
+// beside the output (else in the system's temporary folder), so memory
+// holds at most one file per thread, never the whole bundle.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bundle/BundleInputs.h"
 #include "bundle/BundleLayout.h"
 #include "io/FileReader.h"
 #include "io/FileStream.h"
@@ -26,8 +25,34 @@ inline constexpr int BundleZstdLevel = 3;
 inline constexpr int BundleZlibLevel = 6;
 
 // A file keeps its compressed form only when that saves at least an eighth;
-// else it is stored as it is, and read in place.
+// else it is stored as it is, and read in place. The same holds for each
+// of its content-codings.
 bool WorthCompressing(uint64_t size, uint64_t compressedSize) noexcept;
+
+struct ZSTD_CCtx_s;
+
+// Compresses files for --compress one after another on one thread,
+// keeping zstd's context between them.
+class TCompressor {
+public:
+    // `compression` is not None. Throws EMemoryStreamError when zstd gives
+    // no context.
+    explicit TCompressor(TBundleCompression compression);
+    ~TCompressor();
+    TCompressor(const TCompressor&) = delete;
+    TCompressor& operator=(const TCompressor&) = delete;
+
+    // `size` bytes at `bytes` compressed into `out`, which only ever grows
+    // (a vector zeroes what it grows by); returns the compressed size, or 0
+    // when the library fails.
+    size_t Compress(const uint8_t* bytes, size_t size, std::vector<uint8_t>& out);
+    // How a file is stored in what Compress gives.
+    TBundleMethod Method() const noexcept;
+
+private:
+    TBundleCompression compression_;
+    ZSTD_CCtx_s* context_ = nullptr;
+};
 
 // A temporary file that holds compressed files until the bundle is
 // written, removed when it goes (and by an interrupt). It lies beside the
@@ -65,10 +90,3 @@ private:
     std::unique_ptr<TFileReader> reader_;
     uint64_t size_ = 0;
 };
-
-// Compresses every file of `inputs` with `compression` (not None), on as
-// many threads as the machine has cores (at most 4), into `spill`. Returns
-// how each is stored, in the order of the files. Throws what reading a file
-// throws (SourceRead.h), EWriteError for the spill.
-std::vector<TStoredFile> CompressFiles(const TBundleInputs& inputs, TBundleCompression compression,
-                                       TSpillFile& spill);

@@ -8,6 +8,9 @@
 #include "bundle/BundleInputs.h"
 #include "bundle/BundleStamp.h"
 #include "bundle/BundleWriter.h"
+#include "bundle/ContentCodings.h"
+#include "bundle/FilePreparation.h"
+#include "bundle/MediaTypes.h"
 #include "bundle/OwnOutputs.h"
 #include "bundle/SourceRead.h"
 #include "convert/OutputNames.h"
@@ -63,6 +66,10 @@ void CheckBundleRequest(const TBundleRequest& request)
                 throw EUsageError("option '" + std::string(option) + "' cannot take the pattern '" + pattern +
                                   "': " + problem);
     CheckHeaderIsNotOutput(request.Header, request.Output);
+    for (const TCoding coding : Codings)
+        if ((request.Encodings & BitOf(coding)) != 0 && !CanEncode(coding))
+            throw ERefusal("option '--encodings': this build of tessaloom-cli cannot encode '" +
+                           std::string(CodingName(coding)) + "' (it was built without the library)");
 }
 
 void MakeBundle(const TBundleRequest& request, const TSaveSettings& settings)
@@ -70,6 +77,9 @@ void MakeBundle(const TBundleRequest& request, const TSaveSettings& settings)
     CheckBundleRequest(request);
     const std::optional<TObjectTarget> target = ObjectTargetOf(request.Object);
     const std::string name = BundleName(request);
+    TMediaTypes mediaTypes;
+    if (!request.MimeTypes.empty())
+        mediaTypes.AddFile(request.MimeTypes);
     const std::initializer_list<TNamedOutput> outputs{{"--output", request.Output},
                                                       {"--header", request.Header},
                                                       {"--depfile", request.Depfile},
@@ -77,6 +87,8 @@ void MakeBundle(const TBundleRequest& request, const TSaveSettings& settings)
     const TOwnOutputs own(outputs);
     TBundleInputs inputs = GatherBundleInputs(request.Inputs, BundlePrefix(request.Prefix),
                                               MakePathFilter(request.Include, request.Exclude), &own);
+    if (!request.MimeTypes.empty())
+        inputs.Watched.push_back(request.MimeTypes);
     // Nothing is written yet: an output that is an input is refused before
     // it can be lost.
     RefuseOutputsAmongInputs(outputs, inputs.Files);
@@ -89,17 +101,16 @@ void MakeBundle(const TBundleRequest& request, const TSaveSettings& settings)
         return;
     }
     HoldUnsizedFiles(inputs.Files);
+    std::vector<std::string_view> types;
+    for (const TBundleFile& file : inputs.Files)
+        types.push_back(mediaTypes.TypeOf(file.Path));
 
+    const TPreparation preparation{request.Compression, request.Encodings};
     std::unique_ptr<TSpillFile> spill;
-    std::vector<TStoredFile> stored(inputs.Files.size());
-    if (request.Compression != TBundleCompression::None) {
+    if (NeedsSpill(preparation))
         spill = std::make_unique<TSpillFile>(request.Output);
-        stored = CompressFiles(inputs, request.Compression, *spill);
-    } else {
-        for (size_t i = 0; i < inputs.Files.size(); ++i)
-            stored[i].StoredSize = static_cast<uint64_t>(inputs.Files[i].Size);
-    }
-    const TBundleLayout layout = LayOutBundle(inputs, stored, request.WithTimes);
+    const std::vector<TStoredFile> stored = PrepareFiles(inputs, preparation, spill.get());
+    const TBundleLayout layout = LayOutBundle(inputs, stored, types, request.WithTimes);
     const TBundlePlan plan{inputs, stored, layout, spill.get()};
     const std::string_view eol = LineBreakText(request.LineBreak);
 

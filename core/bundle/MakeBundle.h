@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bundle/BundleLayout.h"
 #include "bundle/Compression.h"
 #include "convert/ObjectForm.h"
 #include "format/SaveOptions.h"
@@ -21,6 +22,8 @@ struct TBundleRequest {
     std::string Depfile;             // a Make rule naming what was read; empty for none
     TObjectForm Object;              // the object form, when asked; else text
     TBundleCompression Compression = TBundleCompression::None;
+    TCodingSet Encodings = 0;        // the content-codings to store each file in too (--encodings)
+    std::string MimeTypes;           // a table of media types over the built-in one; empty for none
     std::string Prefix;              // put before every path (BundlePrefix)
     // The patterns that choose the files of folder inputs (bundle/PathGlob.h).
     std::vector<std::string> Include;
@@ -37,20 +40,24 @@ struct TBundleRequest {
 // name that is no C identifier, standard input as an input, two outputs on
 // standard output, a depfile or a stamp that names another output, a
 // header that names the output, a prefix with a "." or ".." part, a
-// pattern that is none. Reads nothing.
+// pattern that is none; ERefusal for an encoding this build does not
+// make. Reads nothing.
 void CheckBundleRequest(const TBundleRequest& request);
 
 // Checks the request, finds the object's target (which may read
-// --object-like's FILE), reads the inputs, compresses them if asked, and
-// writes the outputs. The files are read as they are written, one piece at
-// a time (compressed ones first into a spill file, bundle/Compression.h;
+// --object-like's FILE), reads the table of media types and the inputs,
+// hashes, compresses and encodes the files as asked
+// (bundle/FilePreparation.h), and writes the outputs. The files are read
+// once before and once as they are written, one piece at a time (their
+// compressed forms and codings first into a spill file, bundle/Compression.h;
 // those whose stated size is not their length whole, first,
 // HoldUnsizedFiles), so memory holds no more than the tables and,
-// compressing, one file per thread. The folders' walk leaves the outputs
-// out (bundle/OwnOutputs.h). With a stamp, lists the files into it and
-// writes nothing else. Throws what the check and ObjectTargetOf throw,
-// ERefusal for an output that is an input by another name or link and
-// EBundleRefusal for two inputs giving one path or a name a depfile
-// cannot hold (all before any output is written), and what reading and
-// saving throw (EStreamError); every old output is then left as it was.
+// compressing or encoding, one file per thread. The folders' walk leaves
+// the outputs out (bundle/OwnOutputs.h). With a stamp, lists the files
+// into it and writes nothing else. Throws what the check and
+// ObjectTargetOf throw, ERefusal for an output that is an input by another
+// name or link and EBundleRefusal for two inputs giving one path or a name
+// a depfile cannot hold (all before any output is written), and what
+// reading and saving throw (EStreamError); every old output is then left
+// as it was.
 void MakeBundle(const TBundleRequest& request, const TSaveSettings& settings);

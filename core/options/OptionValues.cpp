@@ -1,5 +1,7 @@
 #include "options/OptionValues.h"
 
+#include <string_view>
+
 #include "error/Errors.h"
 
 int ReadNumber(const TOption& option, const std::string& written, const std::string& text)
@@ -23,17 +25,48 @@ int ReadNumber(const TOption& option, const std::string& written, const std::str
     return value;
 }
 
-size_t ReadWord(const TOption& option, const std::string& written, const std::string& text)
+namespace {
+
+// "a, b or c": the option's words.
+std::string Either(const TOption& option)
 {
     std::string words;
     for (size_t k = 0; k < option.Words.size(); ++k) {
-        if (option.Words[k] == text)
-            return k;
         if (k > 0)
             words += k + 1 == option.Words.size() ? " or " : ", ";
         words += option.Words[k];
     }
-    throw EUsageError("option '" + written + "' needs " + words + ", not '" + text + "'");
+    return words;
+}
+
+} // namespace
+
+size_t ReadWord(const TOption& option, const std::string& written, const std::string& text)
+{
+    for (size_t k = 0; k < option.Words.size(); ++k)
+        if (option.Words[k] == text)
+            return k;
+    throw EUsageError("option '" + written + "' needs " + Either(option) + ", not '" + text + "'");
+}
+
+uint32_t ReadWordList(const TOption& option, const std::string& written, const std::string& text)
+{
+    uint32_t bits = 0;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string_view word = std::string_view(text).substr(start, end - start);
+        size_t k = 0;
+        while (k < option.Words.size() && option.Words[k] != word)
+            ++k;
+        if (k == option.Words.size())
+            throw EUsageError("option '" + written + "' needs words of " + Either(option) +
+                              " joined by commas, not '" + text + "'");
+        bits |= uint32_t{1} << k;
+        start = end + 1;
+    }
+    return bits;
 }
 
 const std::string& ReadFileName(const std::string& written, const std::string& text)

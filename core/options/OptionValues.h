@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "options/Options.h"
@@ -14,6 +15,10 @@ int ReadNumber(const TOption& option, const std::string& written, const std::str
 
 // A Word: its index in the option's Words.
 size_t ReadWord(const TOption& option, const std::string& written, const std::string& text);
+
+// A WordList: the words of the option's Words that `text` names, one or
+// more joined by commas, a bit for each (1 << its index).
+uint32_t ReadWordList(const TOption& option, const std::string& written, const std::string& text);
 
 // A File: a name that is neither empty nor "-".
 const std::string& ReadFileName(const std::string& written, const std::string& text);

@@ -23,6 +23,7 @@ enum class TValueKind : uint8_t {
     None,   // it takes no value
     Number, // a whole number from Min to Max
     Word,   // one of Words
+    WordList, // one or more of Words, joined by commas
     File,   // a file name: neither empty nor "-"
     Path,   // any path; "-" is a standard stream
     Text,   // any text

@@ -11,8 +11,10 @@
 // thread.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -236,5 +238,29 @@ void Unmap(void* block, size_t length);
 // False where the system cannot: `from` is then as it was, and `to` may be
 // partly gone, so the caller unmaps `to` and maps anew.
 bool MoveMapping(void* from, size_t fromLength, void* to, size_t toLength);
+
+// --- Hashes -------------------------------------------------------------------
+
+inline constexpr size_t Sha256Bytes = 32;
+using TSha256Digest = std::array<uint8_t, Sha256Bytes>;
+
+// SHA-256 (FIPS 180-4), by a library the system keeps up: nettle on POSIX
+// systems, the system's own BCrypt on Windows. Fed in pieces of any size;
+// Finish gives the hash of all that was fed and starts afresh. Throws
+// EStreamError where the system cannot give a hasher (memory exhausted).
+class TSha256 {
+public:
+    TSha256();
+    ~TSha256();
+    TSha256(const TSha256&) = delete;
+    TSha256& operator=(const TSha256&) = delete;
+
+    void Update(const void* bytes, size_t count);
+    TSha256Digest Finish();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state_;
+};
 
 } // namespace Platform

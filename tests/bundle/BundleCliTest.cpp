@@ -1,7 +1,8 @@
 // tessaloom-cli --bundle as a process: what it refuses (exit 2), the faults
 // it reports (exit 1, naming the path, the old outputs left as they were),
-// and the same bytes whatever order the files were made in, and run after
-// run inside its own input folder.
+// and the same bytes whatever order the files were made in (and whichever
+// thread compressed and encoded which file), and run after run inside its
+// own input folder.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -304,12 +305,13 @@ TEST(BundleSpill, BesideTheOutputElseInTheTemporaryFolder)
     const TProcessResult beside = bundle(dir.File("out.c"));
     EXPECT_EQ(beside.ExitCode, 0) << "beside the output, the temporary folder is not needed: " << beside.Err;
 
-    // A spill that fills the disk (here: files limited to 64 KiB).
+    // A spill that fills the disk (here: files limited to 64 KiB): bytes of
+    // sixteen letters, which compress by half, so the spill holds them.
     std::string noise(300000, '\0');
     uint32_t x = 7;
     for (char& c : noise) {
         x = x * 1103515245u + 12345u;
-        c = static_cast<char>(x >> 24);
+        c = static_cast<char>('a' + (x >> 28));
     }
     WriteBytes(dir.File("in/noise.bin"), noise);
     const TTemporaryFolderSetting small(dir.File("tmp"));
@@ -369,6 +371,10 @@ TEST(BundleFault, MemoryRunningOutIsToldInWords)
                      TESSALOOM_CLI_PATH, "--bundle", "-n", "assets", "-o", "out.o", "--object", "elf64-x86-64",
                      "--header", "out.h", "--compress", "zstd", "in"},
             TProcessSetup::InDir(dir.Path()));
+        // Under the lowest limits the loader cannot map the libraries, and
+        // the program never starts.
+        if (run.ExitCode == 127 && run.Err.find("error while loading shared libraries") != std::string::npos)
+            continue;
         if (run.ExitCode == 1) {
             EXPECT_TRUE(run.Err.starts_with("tessaloom-cli: Out of memory")) << run.Err;
             ++toldInWords;
@@ -410,7 +416,8 @@ TEST(BundleOutput, SameBytesWhateverOrderTheFilesWereMadeIn)
     for (const std::string& form : {std::string("--object=elf64-x86-64"), std::string("--eol=lf")}) {
         for (const std::string folder : {"first", "second"}) {
             std::filesystem::create_directories(dir.File(folder + "-out"));
-            const TProcessResult run = RunCli({"--bundle", form, "--compress", "zstd", "-n", "assets", "-o",
+            const TProcessResult run = RunCli({"--bundle", form, "--compress", "zstd", "--encodings", "gzip,zstd",
+                                               "-n", "assets", "-o",
                                                dir.File(folder + "-out/assets"), "--header",
                                                dir.File(folder + "-out/assets.h"), dir.File(folder)});
             ASSERT_EQ(run.ExitCode, 0) << run.Err;
@@ -418,6 +425,27 @@ TEST(BundleOutput, SameBytesWhateverOrderTheFilesWereMadeIn)
         EXPECT_EQ(dir.Read("first-out/assets"), dir.Read("second-out/assets")) << form;
         EXPECT_EQ(dir.Read("first-out/assets.h"), dir.Read("second-out/assets.h")) << form;
     }
+}
+
+// brotli is in the Linux build; the Windows build, for which Debian has
+// none, refuses "br" and nothing else.
+TEST(BundleOutput, BrotliWhereTheBuildHasIt)
+{
+    TScratchDir dir;
+    WriteBytes(dir.File("page.html"), std::string(1000, 'x'));
+    const auto run = [&](const std::string& encodings) {
+        return RunCli({"--bundle", "-n", "assets", "-o", dir.File("out.c"), "--header", dir.File("out.h"),
+                       "--encodings", encodings, dir.File("page.html")});
+    };
+    EXPECT_EQ(run("gzip,zstd").ExitCode, 0);
+#ifdef _WIN32
+    const TProcessResult refused = run("gzip,br");
+    EXPECT_EQ(refused.ExitCode, 2);
+    EXPECT_EQ(refused.Err, "tessaloom-cli: option '--encodings': this build of tessaloom-cli cannot encode 'br' "
+                           "(it was built without the library)\n");
+#else
+    EXPECT_EQ(run("gzip,br").ExitCode, 0);
+#endif
 }
 
 TEST(BundleOutput, DepfileNamesEveryFolderAndFile)

@@ -99,9 +99,10 @@ TEST(BundleLayout, TimesOnlyWhenAsked)
     WriteBytes(dir.File("f"), "x");
     const TBundleInputs inputs = GatherBundleInputs({dir.File("f")}, "");
     ASSERT_NE(inputs.Files[0].ModifiedSeconds, 0);
-    const std::vector<TStoredFile> stored{{TBundleMethod::Stored, 1, 0}};
+    std::vector<TStoredFile> stored(1);
+    stored[0].Stored.Size = 1;
     const auto timeOf = [&](bool withTimes) {
-        const std::string head = LayOutBundle(inputs, stored, withTimes).Head;
+        const std::string head = LayOutBundle(inputs, stored, {"text/plain"}, withTimes).Head;
         int64_t seconds = 0;
         for (int i = 7; i >= 0; --i)
             seconds = seconds << 8 | static_cast<uint8_t>(head[TSLNAME_HEAD_BYTES + TSLNAME_FILE_MTIME + i]);
@@ -135,7 +136,7 @@ TEST(BundleHeader, FilledInForEachCompression)
             const std::string text = sink.Text();
             const std::string what = std::string(label) + (eol == "\n" ? " LF" : " CRLF");
             EXPECT_TRUE(text.starts_with("#ifndef TESSALOOM_MY_ASSETS_H" + eol)) << what;
-            EXPECT_EQ(Occurrences(text, "TSL"), Occurrences(text, "\"TSLBNDL1\"")) << what;
+            EXPECT_EQ(Occurrences(text, "TSL"), Occurrences(text, "\"TSLBNDL2\"")) << what;
             EXPECT_EQ(Occurrences(text, "#include \""), 0u) << what;
             EXPECT_EQ(Occurrences(text, "#pragma"), 0u) << what;
             for (const char* header : {"<stddef.h>", "<stdint.h>", "<string.h>"})

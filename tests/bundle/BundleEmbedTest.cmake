@@ -19,7 +19,8 @@ include(${SOURCE_DIR}/tests/embed/Run.cmake)
 
 # What check_bundle.c prints for the files of data/ under `prefix`, plus
 # extra.txt when `with_extra`, leaving out the paths `leave_out` matches,
-# the column of the data in place left out.
+# the columns of the data in place, the hash and the type, and the line of
+# codings left out.
 function(expected prefix with_extra leave_out out)
   file(GLOB_RECURSE found RELATIVE ${project}/data ${project}/data/*)
   set(entries "")
@@ -46,10 +47,12 @@ function(expected prefix with_extra leave_out out)
   set(${out} "${text}end ${count}\n" PARENT_SCOPE)
 endfunction()
 
-# What check_bundle.c prints, the column of the data in place left out.
+# What check_bundle.c prints, the columns of the data in place, the hash
+# and the type, and the line of codings left out.
 function(listing program out)
   run(output ${program})
-  string(REGEX REPLACE "\t[-0-9a-f]+\n" "\n" output "${output}")
+  string(REGEX REPLACE "\t[-0-9a-f]+\t[0-9a-f]+\t[^\t\n]+\n" "\n" output "${output}")
+  string(REGEX REPLACE "codings [0-9]+\n" "" output "${output}")
   set(${out} "${output}" PARENT_SCOPE)
 endfunction()
 

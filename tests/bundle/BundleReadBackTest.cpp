@@ -19,24 +19,27 @@ namespace {
 const char* const NoHostTarget = "no object target is this machine's own (--object host)";
 
 struct TReadBackCase {
-    const char* Form;     // "text" or "object"
-    const char* Compress; // "", "zstd", "zlib"
-    const char* Compiler; // of the check program: "gcc", "g++" (as C++), "clang"
+    const char* Form;           // "text" or "object"
+    const char* Compress;       // "", "zstd", "zlib"
+    const char* Compiler;       // of the check program: "gcc", "g++" (as C++), "clang"
+    const char* Encodings = ""; // --encodings, or none
 };
 
 std::string CaseName(const testing::TestParamInfo<TReadBackCase>& info)
 {
     std::string name = std::string(info.param.Form) + "_" + (*info.param.Compress ? info.param.Compress : "stored") +
-                       "_" + info.param.Compiler;
+                       "_" + info.param.Compiler + (*info.param.Encodings ? "_" : "") + info.param.Encodings;
     for (char& c : name)
         if (c == '+')
             c = 'x';
+        else if (c == ',')
+            c = '_';
     return name;
 }
 
 void PrintTo(const TReadBackCase& c, std::ostream* out)
 {
-    *out << c.Form << " " << (*c.Compress ? c.Compress : "stored") << " " << c.Compiler;
+    *out << c.Form << " " << (*c.Compress ? c.Compress : "stored") << " " << c.Compiler << " " << c.Encodings;
 }
 
 class BundleReadBack : public testing::TestWithParam<TReadBackCase> {};
@@ -55,7 +58,10 @@ TEST_P(BundleReadBack, EveryFileComesBackThroughItsPath)
     const bool object = std::string(c.Form) == "object";
     if (object && HostObjectTarget() == nullptr)
         GTEST_SKIP() << NoHostTarget;
-    const std::string bundle = WriteBundle(dir, "assets", object ? "host" : "", c.Compress, {"--prefix", "res", folder});
+    std::vector<std::string> more{"--prefix", "res", folder};
+    if (*c.Encodings)
+        more.insert(more.begin(), {"--encodings", c.Encodings});
+    const std::string bundle = WriteBundle(dir, "assets", object ? "host" : "", c.Compress, more);
     ASSERT_FALSE(HasFailure());
 
     std::string linked = bundle;
@@ -77,16 +83,20 @@ TEST_P(BundleReadBack, EveryFileComesBackThroughItsPath)
 
     const TProcessResult run = RunTargetProgram(dir.File("check"), {});
     EXPECT_EQ(run.ExitCode, 0) << run.Out;
-    EXPECT_TRUE(SameListing(run.Out, ExpectedListing(folder, "res/"), *c.Compress != '\0'));
+    EXPECT_TRUE(SameListing(run.Out, ExpectedListing(folder, "res/"), *c.Compress != '\0', *c.Encodings != '\0'));
 }
 
+// The codings need no decompressor: a program that links none reads them.
 INSTANTIATE_TEST_SUITE_P(Forms, BundleReadBack,
                          testing::Values(TReadBackCase{"text", "", "gcc"}, TReadBackCase{"text", "", "g++"},
                                          TReadBackCase{"text", "", "clang"}, TReadBackCase{"text", "zstd", "gcc"},
                                          TReadBackCase{"object", "", "gcc"}, TReadBackCase{"object", "", "g++"},
                                          TReadBackCase{"object", "zstd", "gcc"},
                                          TReadBackCase{"object", "zstd", "g++"},
-                                         TReadBackCase{"object", "zlib", "gcc"}),
+                                         TReadBackCase{"object", "zlib", "gcc"},
+                                         TReadBackCase{"object", "", "clang", "br,gzip,zstd"},
+                                         TReadBackCase{"text", "", "g++", "gzip"},
+                                         TReadBackCase{"object", "zlib", "gcc", "br,zstd"}),
                          CaseName);
 
 // The run-time reader as the tree holds it (core/bundle/runtime/), compiled
@@ -176,7 +186,7 @@ TEST(BundleReadBack, EmptyFolderGivesABundleOfNoFiles)
     std::filesystem::create_directories(dir.File("none"));
     const TProcessResult run = BuildAndCheck(dir, {dir.File("none")});
     EXPECT_EQ(run.ExitCode, 0) << run.Out;
-    EXPECT_EQ(run.Out, "end 0\n");
+    EXPECT_EQ(run.Out, "codings 0\nend 0\n");
 }
 
 TEST(BundleReadBack, FilesAndFoldersTogetherWithLinks)
@@ -202,7 +212,7 @@ TEST(BundleReadBack, FilesAndFoldersTogetherWithLinks)
 
     const TProcessResult run = BuildAndCheck(dir, {dir.File("in"), dir.File("single.bin")});
     EXPECT_EQ(run.ExitCode, 0) << run.Out;
-    EXPECT_EQ(run.Out, ExpectedListing(dir.File("expected"), ""));
+    EXPECT_TRUE(SameListing(run.Out, ExpectedListing(dir.File("expected"), ""), false));
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -20,6 +22,49 @@ std::string Fnv(const std::string& bytes)
     char text[16];
     std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(hash));
     return text;
+}
+
+// The fields of a line of the listing.
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    std::string field;
+    while (std::getline(in, field, '\t'))
+        fields.push_back(field);
+    return fields;
+}
+
+// The media type the built-in table gives the awkward folder's names.
+std::string TypeOf(const std::string& path)
+{
+    std::string extension = path.substr(path.rfind('/') + 1);
+    const size_t dot = extension.rfind('.');
+    extension = dot == std::string::npos || dot == 0 ? "" : extension.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "txt" ? "text/plain" : extension == "html" ? "text/html" : "application/octet-stream";
+}
+
+// sha256sum's hash of each regular file beneath `folder`, by its path below
+// it.
+std::map<std::string, std::string> Sha256sums(const std::string& folder)
+{
+    std::vector<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            paths.push_back(fs::relative(entry.path(), folder).generic_string());
+    std::map<std::string, std::string> sums;
+    if (paths.empty())
+        return sums;
+    const TProcessResult run = RunProcess("sha256sum", paths, TProcessSetup::InDir(folder));
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    std::stringstream in(run.Out);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.size() > 66)
+            sums[line.substr(66)] = line.substr(0, 64); // "<64 hex digits>  <path>"
+    return sums;
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -51,6 +96,7 @@ size_t MakeAwkwardFolder(const std::string& folder)
     WriteBytes(folder + "/with space.txt", "spaced");
     WriteBytes(folder + "/\xC3\xBCn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9/\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB.txt", "cyrillic");
     WriteBytes(folder + "/empty", "");
+    WriteBytes(folder + "/page.HTML", "<!DOCTYPE html>\n<title>upper-case extension</title>\n");
     WriteBytes(folder + "/deep/er/still/noise.bin", noise);
     WriteBytes(folder + "/zeros.bin", std::string(64 * 1024, '\0'));
     const char* words[] = {"loom ", "weft ", "warp ", "shuttle ", "heddle ", "reed ", "\n"};
@@ -60,7 +106,7 @@ size_t MakeAwkwardFolder(const std::string& folder)
             text += words[random() % 7];
         WriteBytes(folder + "/text/t" + std::to_string(i) + ".txt", text);
     }
-    return 7 + 150;
+    return 8 + 150;
 }
 
 std::string ExpectedListing(const std::string& folder, const std::string& prefix)
@@ -73,15 +119,31 @@ std::string ExpectedListing(const std::string& folder, const std::string& prefix
                            ReadBytes(entry.path().string()));
     }
     std::sort(files.begin(), files.end());
+    const std::map<std::string, std::string> sums = Sha256sums(folder);
     std::string text;
-    for (const auto& [path, bytes] : files)
-        text += path + "\t" + std::to_string(bytes.size()) + "\t" + Fnv(bytes) + "\t" + Fnv(bytes) + "\n";
+    for (const auto& [path, bytes] : files) {
+        const auto sum = sums.find(path.substr(prefix.size()));
+        text += path + "\t" + std::to_string(bytes.size()) + "\t" + Fnv(bytes) + "\t" + Fnv(bytes) + "\t" +
+                (sum == sums.end() ? "(no sha256sum)" : sum->second) + "\t" + TypeOf(path) + "\n";
+    }
     return text + "end " + std::to_string(files.size()) + "\n";
 }
 
-testing::AssertionResult SameListing(const std::string& printed, const std::string& expected, bool compressed)
+testing::AssertionResult SameListing(const std::string& printed, const std::string& expected, bool compressed,
+                                     bool encoded)
 {
-    const std::vector<std::string> got = Lines(printed), want = Lines(expected);
+    std::vector<std::string> got = Lines(printed);
+    const std::vector<std::string> want = Lines(expected);
+    // The number of codings, which the files' bytes and the options decide:
+    // some for a bundle compressed or encoded, else none.
+    const auto codings = std::find_if(got.begin(), got.end(), [](const std::string& line) {
+        return line.starts_with("codings ");
+    });
+    if (codings == got.end())
+        return testing::AssertionFailure() << "no line of codings:\n" << printed;
+    if ((*codings == "codings 0") == (compressed || encoded))
+        return testing::AssertionFailure() << *codings << (compressed || encoded ? ", none expected" : ", some expected");
+    got.erase(codings);
     size_t inPlace = 0, storedCompressed = 0;
     for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
         const std::string g = i < got.size() ? got[i] : "(nothing)";
@@ -90,10 +152,13 @@ testing::AssertionResult SameListing(const std::string& printed, const std::stri
             inPlace += w.starts_with("end ") ? 0 : 1;
             continue;
         }
-        const size_t cut = w.rfind('\t');
-        if (compressed && cut != std::string::npos && g == w.substr(0, cut + 1) + "-") {
-            ++storedCompressed;
-            continue;
+        std::vector<std::string> gotFields = Fields(g), wantFields = Fields(w);
+        if (compressed && gotFields.size() == wantFields.size() && gotFields.size() > 3 && gotFields[3] == "-") {
+            gotFields[3] = wantFields[3];
+            if (gotFields == wantFields) {
+                ++storedCompressed;
+                continue;
+            }
         }
         return testing::AssertionFailure() << "line " << i + 1 << ": printed\n  " << g << "\ninstead of\n  " << w
                                            << "\nthe whole output:\n" << printed;

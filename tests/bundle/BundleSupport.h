@@ -13,19 +13,24 @@
 
 // Fills `folder` with: two names differing only in case, names with spaces
 // and non-ASCII letters, an empty file, a folder three deep, random bytes
-// that never compress, 150 small text files that do, and zeros. Returns the
-// number of files.
+// that never compress, 150 small text files that do, zeros, and a page
+// whose extension is in capitals. Returns the number of files.
 size_t MakeAwkwardFolder(const std::string& folder);
 
 // The lines check_bundle.c prints for a bundle of `folder` with every path
 // under `prefix` ("" or "p/"): the path, size and checksum of each file in
-// byte order of the paths, the checksum of the data in place, then "end N".
+// byte order of the paths, the checksum of the data in place, its SHA-256
+// as sha256sum gives it and its media type, then "end N" (the line of
+// codings left out).
 std::string ExpectedListing(const std::string& folder, const std::string& prefix);
 
 // Whether `printed` is `expected`, allowing "-" for the data in place of a
 // file that may be stored compressed; `compressed` also asks that at least
-// one file is. Says what differs on failure.
-testing::AssertionResult SameListing(const std::string& printed, const std::string& expected, bool compressed);
+// one file is. The line of codings must count some when the bundle is
+// compressed (its stored forms are codings) or `encoded`, else none. Says
+// what differs on failure.
+testing::AssertionResult SameListing(const std::string& printed, const std::string& expected, bool compressed,
+                                     bool encoded = false);
 
 // Runs tessaloom-cli --bundle writing the bundle `name` into dir/name.o,
 // an object for `target` ("host", "pe-x86-64"), or into dir/name.c as C

@@ -43,13 +43,14 @@ std::string MingwZstd()
 }
 
 struct TWineCase {
-    const char* Form;     // "object" or "text"
-    const char* Compress; // "", "zstd", "zlib"
+    const char* Form;           // "object" or "text"
+    const char* Compress;       // "", "zstd", "zlib"
+    const char* Encodings = ""; // --encodings, or none
 };
 
 void PrintTo(const TWineCase& c, std::ostream* out)
 {
-    *out << c.Form << " " << (*c.Compress ? c.Compress : "stored");
+    *out << c.Form << " " << (*c.Compress ? c.Compress : "stored") << " " << c.Encodings;
 }
 
 class BundleWine : public testing::TestWithParam<TWineCase> {};
@@ -65,7 +66,10 @@ TEST_P(BundleWine, MingwProgramReadsEveryFile)
     const std::string folder = dir.File("in");
     MakeAwkwardFolder(folder);
     const bool object = std::string(c.Form) == "object";
-    const std::string bundle = WriteBundle(dir, "assets", object ? "pe-x86-64" : "", c.Compress, {folder});
+    std::vector<std::string> more{folder};
+    if (*c.Encodings)
+        more.insert(more.begin(), {"--encodings", c.Encodings});
+    const std::string bundle = WriteBundle(dir, "assets", object ? "pe-x86-64" : "", c.Compress, more);
     ASSERT_FALSE(HasFailure());
 
     std::vector<std::string> compile{"-std=c99", "-Wall", "-Wextra", "-Werror", "-static", "-I", dir.Path(),
@@ -81,15 +85,20 @@ TEST_P(BundleWine, MingwProgramReadsEveryFile)
 
     const TProcessResult run = RunUnderWine(dir.File("check.exe"));
     EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
-    EXPECT_TRUE(SameListing(WithoutCr(run.Out), ExpectedListing(folder, ""), *c.Compress != '\0'));
+    EXPECT_TRUE(SameListing(WithoutCr(run.Out), ExpectedListing(folder, ""), *c.Compress != '\0',
+                            *c.Encodings != '\0'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, BundleWine,
                          testing::Values(TWineCase{"object", ""}, TWineCase{"object", "zstd"},
-                                         TWineCase{"object", "zlib"}, TWineCase{"text", "zstd"}),
+                                         TWineCase{"object", "zlib"}, TWineCase{"text", "zstd"},
+                                         TWineCase{"object", "", "gzip,zstd"}),
                          [](const testing::TestParamInfo<TWineCase>& info) {
-                             return std::string(info.param.Form) + "_" +
-                                    (*info.param.Compress ? info.param.Compress : "stored");
+                             std::string name = std::string(info.param.Form) + "_" +
+                                                (*info.param.Compress ? info.param.Compress : "stored");
+                             if (*info.param.Encodings)
+                                 name += "_encoded";
+                             return name;
                          });
 
 // With no C runtime: the three string functions the headers use, and every

@@ -103,14 +103,19 @@ foreach(options IN LISTS option_sets)
 endforeach()
 
 # Bundles: a folder of the sample, the large file, an empty file and names
-# with spaces and non-ASCII letters, in each form and compression.
+# with spaces and non-ASCII letters, in each form and compression, and
+# with content-codings and a table of media types.
 set(tree "${WORK_DIR}/tree")
 file(MAKE_DIRECTORY "${tree}/sub folder/deeper" "${tree}/empty folder")
 file(COPY_FILE "${SAMPLE}" "${tree}/sample.bin")
 file(COPY_FILE "${large}" "${tree}/sub folder/large.bin")
 file(WRITE "${tree}/sub folder/deeper/été ü.txt" "summer")
 file(WRITE "${tree}/Sample.bin" "")
+file(WRITE "${tree}/web.types" "text/x-sample bin\n")
+# With the codings that the Windows build makes (it has no brotli): the
+# hashes by BCrypt, gzip's header and zstd's frames as on Linux.
 set(bundle_sets
+  "--bundle -n assets -o b.o --header b.h --object pe-x86-64 --compress zlib --encodings gzip,zstd --mime-types tree/web.types"
   "--bundle -n assets -o b.o --header b.h --depfile b.d --object pe-x86-64"
   "--bundle -n assets -o b.o --header b.h --object elf64-x86-64 --compress zstd --prefix res"
   "--bundle -n assets -o b.o --header b.h --object pe-x86-64 --compress zlib --mtime"

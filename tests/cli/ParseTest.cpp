@@ -103,7 +103,8 @@ TEST(ParseCommandLine, BundleArgumentsMakeTheBundleRequest)
     const TCommandLine line =
         ParseCommandLine({"-n", "assets", "--compress", "zlib", "a", "--bundle", "-o", "out.c",
                           "--header", "out.h", "--prefix", "p/q", "--depfile=out.d", "--mtime", "--eol", "lf", "b/",
-                          "--exclude", "*.map", "--include=img/", "--exclude=.*", "--stamp", "out.stamp"});
+                          "--exclude", "*.map", "--include=img/", "--exclude=.*", "--stamp", "out.stamp",
+                          "--encodings", "br", "--encodings=zstd,gzip,zstd", "--mime-types", "web.types"});
     ASSERT_EQ(line.Action, TCliAction::Bundle);
     const TBundleRequest& r = line.Bundle;
     EXPECT_EQ(r.Inputs, (std::vector<std::string>{"a", "b/"}));
@@ -113,6 +114,8 @@ TEST(ParseCommandLine, BundleArgumentsMakeTheBundleRequest)
     EXPECT_EQ(r.Depfile, "out.d");
     EXPECT_FALSE(r.Object.Asked());
     EXPECT_EQ(r.Compression, TBundleCompression::Zlib);
+    EXPECT_EQ(r.Encodings, BitOf(TCoding::Gzip) | BitOf(TCoding::Zstd)) << "the last list counts";
+    EXPECT_EQ(r.MimeTypes, "web.types");
     EXPECT_EQ(r.Prefix, "p/q");
     EXPECT_TRUE(r.WithTimes);
     EXPECT_EQ(r.LineBreak, TLineBreak::LF);
@@ -126,6 +129,8 @@ TEST(ParseCommandLine, BundleArgumentsMakeTheBundleRequest)
     EXPECT_EQ(plain.Bundle.Output, "-");
     EXPECT_EQ(plain.Bundle.Object.Target->Name, "pe-i386");
     EXPECT_EQ(plain.Bundle.Compression, TBundleCompression::None);
+    EXPECT_EQ(plain.Bundle.Encodings, 0u);
+    EXPECT_EQ(plain.Bundle.MimeTypes, "");
     EXPECT_FALSE(plain.Bundle.WithTimes);
     EXPECT_EQ(plain.Bundle.LineBreak, TLineBreak::CRLF);
     EXPECT_TRUE(plain.Bundle.Include.empty() && plain.Bundle.Exclude.empty() && plain.Bundle.Stamp.empty());

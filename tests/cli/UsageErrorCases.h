@@ -72,6 +72,11 @@ inline std::vector<TUsageErrorCase> UsageErrorCases()
          "option '--stamp' names another output file 'a.c'"},
         {{"--bundle", "--header", "a.h", "--depfile", "a.d", "--stamp=a.d", "in"},
          "option '--stamp' names another output file 'a.d'"},
+        {{"--bundle", "--header", "a.h", "--encodings=br,,gzip", "in.bin"},
+         "option '--encodings' needs words of br, gzip or zstd joined by commas, not 'br,,gzip'"},
+        {{"--bundle", "--header", "a.h", "--encodings", "deflate", "in.bin"},
+         "option '--encodings' needs words of br, gzip or zstd joined by commas, not 'deflate'"},
+        {{"--bundle", "--header", "a.h", "--mime-types", "", "in.bin"}, "option '--mime-types' needs a file name, not ''"},
         // An object file holds the bytes under one symbol that other files
         // reach: no options that shape text, no static, a character type.
         // The targets are named: "host" is refused first on a machine that

@@ -116,8 +116,8 @@ TEST(OptionRules, TheJobThatRefusesIsNamed)
         {{"bundle", "object", "const"}, "option '--bundle' cannot be used with '--const': a bundle is always read-only"},
         {{"bundle", "object", "header", "eol", "name", "output"}, "option '--object' cannot be used with '--eol': " +
                                                                       std::string(NotText)},
-        {{"bundle", "object-like", "header", "compress", "prefix", "include", "exclude", "depfile", "stamp", "mtime",
-          "name", "output"},
+        {{"bundle", "object-like", "header", "compress", "encodings", "mime-types", "prefix", "include", "exclude",
+          "depfile", "stamp", "mtime", "name", "output"},
          ""},
         {{"string", "pad-char", "static", "header", "const", "align", "pad-file", "line-length", "no-split", "eol"},
          "option '--header' cannot be used with '--static': a static array cannot be declared in a header"},
@@ -155,7 +155,8 @@ TEST(OptionRules, FormsOfBytesTakeOnlyACharacterType)
 
 TEST(OptionRules, BundleOptionsNeedTheBundle)
 {
-    for (const std::string_view option : {"compress", "prefix", "include", "exclude", "depfile", "stamp", "mtime"}) {
+    for (const std::string_view option :
+         {"compress", "encodings", "mime-types", "prefix", "include", "exclude", "depfile", "stamp", "mtime"}) {
         SCOPED_TRACE(option);
         for (const std::vector<std::string_view>& others :
              {std::vector<std::string_view>{}, {"object"}, {"header"}, {"string"}}) {

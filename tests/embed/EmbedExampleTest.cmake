@@ -191,6 +191,9 @@ function(embed_for_another_format)
   tessaloom_embed(app \"${data}\" OBJECT)
 endfunction()
 embed_for_another_format()" "OBJECT needs a compiler whose object files tessaloom-cli writes; the probe compiled with ${C_COMPILER} found objects of a format tessaloom-cli does not write")
+expect_configure_error(bundle_encodings "C CXX"
+                       "${app}\ntessaloom_embed_bundle(app NAME web DIRECTORY \"${example}/data\" ENCODINGS gzip lzma)"
+                       "ENCODINGS needs one or more of br, gzip or zstd, not ENCODINGS 'gzip;lzma'")
 expect_configure_error(same_file_twice "C CXX"
                        "${app}\ntessaloom_embed(app \"${data}\")\ntessaloom_embed(app \"${data}\" ARRAY)"
                        "NAME 'message_txt', made from the input's file name, is already used")
@@ -228,11 +231,14 @@ function(embed_for_another_compiler)
   tessaloom_embed(options \"${data}\" NAME xl)
 endfunction()
 embed_for_another_compiler()
+tessaloom_embed_bundle(options NAME web DIRECTORY \"${example}/data\" ENCODINGS gzip zstd MIME_TYPES web.types
+                       STRING OUTPUT_DIR web)
 tessaloom_embed(options \"\${CMAKE_CURRENT_BINARY_DIR}/made.bin\" NAME made)
 add_custom_command(OUTPUT made.bin
   COMMAND \${CMAKE_COMMAND} -E copy \"${data}\" made.bin
   DEPENDS \"${data}\")
 ")
+file(WRITE ${WORK_DIR}/in-tree/web.types "text/x-message txt\n")
 run(ignored ${CMAKE_COMMAND} -S ${WORK_DIR}/in-tree -B ${WORK_DIR}/in-tree/build ${compilers}
     -DTESSALOOM_GUI=OFF)
 file(STRINGS ${WORK_DIR}/in-tree/build/CMakeCache.txt cache REGEX "^(Qt6_DIR|GTest_DIR|GTEST_INCLUDE_DIR|benchmark_DIR):")
@@ -276,3 +282,14 @@ expect_same_as_tool(tessaloom object o --object-like=${probe} --const --align --
 expect_same_as_tool(tessaloom other c --string --line-length=128)
 expect_same_as_tool(tessaloom xl c)
 expect_same_as_tool(tessaloom made o --object-like=${probe})
+# The bundle's keywords, against the tool's options (the table's type for
+# .txt, text/x-message, is not the one built in, text/plain).
+run(ignored ${prefix}/bin/tessaloom-cli --bundle --encodings=gzip,zstd --mime-types=${WORK_DIR}/in-tree/web.types
+    --eol=lf --name=web -o ${WORK_DIR}/web.c --header ${WORK_DIR}/web.h ${example}/data)
+foreach(file web.c web.h)
+  file(READ ${WORK_DIR}/in-tree/build/web/${file} got HEX)
+  file(READ ${WORK_DIR}/${file} want HEX)
+  if(NOT got STREQUAL want)
+    message(FATAL_ERROR "web/${file} differs from what tessaloom-cli writes with --encodings and --mime-types")
+  endif()
+endforeach()

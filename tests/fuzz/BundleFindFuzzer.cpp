@@ -1,7 +1,8 @@
 // libFuzzer target: any string asked of a bundle's lookup, any length, any
 // bytes. fuzzed_find must give NULL or the one file stored under exactly
-// that string, and fuzzed_list a run of files that all lie under it. The
-// bundle holds the core's tests and the documents, made with this build's
+// that string, fuzzed_find_n the same for all the bytes, NULs among them,
+// and fuzzed_list a run of files that all lie under it. The bundle holds
+// the core's tests and the documents, made with this build's
 // tessaloom-cli.
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t i = 0; i < fuzzed_count(); ++i)
             if (std::strcmp(fuzzed_path(fuzzed_at(i)), path) == 0)
                 std::abort(); // stored, yet not found
+    // No stored path holds a NUL: bytes with one find nothing, others what
+    // fuzzed_find finds.
+    const bool nul = asked.size() != std::strlen(path);
+    if (fuzzed_find_n(asked.data(), asked.size()) != (nul ? nullptr : file))
+        std::abort();
     size_t first = 0, count = 0;
     fuzzed_list(path, &first, &count);
     if (first + count > fuzzed_count())

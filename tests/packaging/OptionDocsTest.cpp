@@ -441,6 +441,7 @@ TEST(OptionDocs, ManPageNamesEveryUsageError)
         {{"--bundle", "--header", "h", "-n", "a-b", "in"}, "that is not a C identifier"},
         {{"--bundle", "--header", "h", "-"}, "or with standard input as an"},
         {{"--bundle", "--header", "h", "--compress", "xz", "in"}, "a bad word for --compress"},
+        {{"--bundle", "--header", "h", "--encodings", "br,xz", "in"}, "a bad word for --compress or --encodings"},
         {{"--bundle", "--header", "h", "--prefix", "..", "in"}, "with a . or .. part"},
         {{"--bundle", "--header", "h", "--depfile", "h", "in"}, "naming another output file"},
         {{"--bundle", "--header", "h", "--exclude", "x\\", "in"},
@@ -601,6 +602,13 @@ TEST(OptionDocs, CompletionOffersTheWordsTheParserTakes)
         std::set<std::string> words(option.Words.begin(), option.Words.end());
         EXPECT_EQ(Lines(Complete({"tessaloom-cli", "--" + std::string(option.LongName), ""})), Lines(words))
             << option.LongName;
+    }
+    // A list of words, one word at a time after its last comma.
+    for (const auto& [typed, offered] : {std::pair<std::string, std::string>{"", "br\ngzip\nzstd\n"},
+                                         {"br,g", "br,gzip\n"}, {"gzip,", "gzip,br\ngzip,gzip\ngzip,zstd\n"}}) {
+        EXPECT_EQ(Lines(Complete({"tessaloom-cli", "--encodings", typed})), offered) << typed;
+        for (const auto& word : Complete({"tessaloom-cli", "--encodings", typed}))
+            EXPECT_NO_THROW(ParseCommandLine({"--bundle", "--header", "in.h", "--encodings", word, "in.bin"})) << word;
     }
     // Every object target the core knows, and only those.
     std::set<std::string> targets{std::string(HostTargetName)};

@@ -73,29 +73,35 @@ static inline const TSLNAME_file *TSLNAME_at(size_t index)
     return (const TSLNAME_file *)(TSLNAME_part_(TSLNAME_HEAD_FILE_TABLE) + TSLNAME_ENTRY_BYTES * index);
 }
 
-/* The file stored under exactly `path`; NULL when there is none (or `path`
-   is NULL). Any string may be asked for: its hash names one slot, and the
-   path stored there must be the string. */
-static inline const TSLNAME_file *TSLNAME_find(const char *path)
+/* The file stored under exactly the `length` bytes at `path`, which may
+   hold any bytes, a NUL among them (a percent-decoded URL may); NULL when
+   there is none (or `path` is NULL). Its hash names one slot, and the path
+   stored there must be those bytes. */
+static inline const TSLNAME_file *TSLNAME_find_n(const char *path, size_t length)
 {
     const unsigned char *base = TSLNAME_base_();
     const TSLNAME_file *file;
-    size_t n;
     uint64_t h;
     uint32_t bucket, pilot, slot, index;
     if (path == NULL)
         return NULL;
-    n = strlen(path);
-    h = TSLNAME_hash_((const unsigned char *)path, n, TSLNAME_u64_(base + TSLNAME_HEAD_SEED));
+    h = TSLNAME_hash_((const unsigned char *)path, length, TSLNAME_u64_(base + TSLNAME_HEAD_SEED));
     bucket = TSLNAME_bucket_(h, TSLNAME_u32_(base + TSLNAME_HEAD_BUCKETS));
     pilot = TSLNAME_u32_(TSLNAME_part_(TSLNAME_HEAD_PILOTS) + TSLNAME_PILOT_BYTES * (size_t)bucket);
     slot = TSLNAME_slot_(h, pilot, TSLNAME_u32_(base + TSLNAME_HEAD_SLOTS));
     index = TSLNAME_u32_(TSLNAME_part_(TSLNAME_HEAD_SLOT_TABLE) + TSLNAME_SLOT_BYTES * (size_t)slot);
     file = TSLNAME_at(index); /* NULL for an empty slot */
-    if (file == NULL || (size_t)TSLNAME_u32_(file->TSLNAME_entry_ + TSLNAME_FILE_PATH_LENGTH) != n ||
-        memcmp(base + TSLNAME_u32_(file->TSLNAME_entry_ + TSLNAME_FILE_PATH), path, n) != 0)
+    if (file == NULL || (size_t)TSLNAME_u32_(file->TSLNAME_entry_ + TSLNAME_FILE_PATH_LENGTH) != length ||
+        memcmp(base + TSLNAME_u32_(file->TSLNAME_entry_ + TSLNAME_FILE_PATH), path, length) != 0)
         return NULL;
     return file;
+}
+
+/* The file stored under exactly `path`, a C string; NULL when there is
+   none (or `path` is NULL). Any string may be asked for. */
+static inline const TSLNAME_file *TSLNAME_find(const char *path)
+{
+    return path ? TSLNAME_find_n(path, strlen(path)) : NULL;
 }
 
 /* The file's path, as stored. */
@@ -124,6 +130,109 @@ static inline const unsigned char *TSLNAME_data(const TSLNAME_file *f)
 static inline int64_t TSLNAME_mtime(const TSLNAME_file *f)
 {
     return f ? (int64_t)TSLNAME_u64_(f->TSLNAME_entry_ + TSLNAME_FILE_MTIME) : 0;
+}
+
+/* The SHA-256 of the file's original bytes: TSLNAME_SHA256_BYTES (32)
+   bytes in place. */
+static inline const unsigned char *TSLNAME_sha256(const TSLNAME_file *f)
+{
+    return f ? f->TSLNAME_entry_ + TSLNAME_FILE_SHA256 : NULL;
+}
+
+/* The file's media type for a Content-Type header, by its name's
+   extension ("text/html"; "application/octet-stream" when unknown). */
+static inline const char *TSLNAME_mime(const TSLNAME_file *f)
+{
+    return f ? (const char *)(TSLNAME_base_() + TSLNAME_u32_(f->TSLNAME_entry_ + TSLNAME_FILE_TYPE)) : NULL;
+}
+
+/* Whether `word` is `name` (lower case) in any case of its letters. */
+static inline int TSLNAME_is_word_(const char *word, const char *name)
+{
+    for (; *name != '\0'; ++word, ++name) {
+        char c = *word;
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+        if (c != *name)
+            return 0;
+    }
+    return *word == '\0';
+}
+
+/* The coding named `coding` ("br", "gzip", "zstd", "deflate", in any case
+   of letters) as its TSLNAME_CODING_ bit; 0 for any other name. */
+static inline uint32_t TSLNAME_coding_bit_(const char *coding)
+{
+    static const char *const names[TSLNAME_CODING_COUNT] = {"br", "gzip", "zstd", "deflate"};
+    unsigned i;
+    for (i = 0; i < TSLNAME_CODING_COUNT; ++i)
+        if (TSLNAME_is_word_(coding, names[i]))
+            return 1u << i;
+    return 0;
+}
+
+/* How many of the file's codings come before the coding of the bit `bit`,
+   which it has. */
+static inline size_t TSLNAME_coding_rank_(const TSLNAME_file *f, uint32_t bit)
+{
+    uint32_t before = TSLNAME_u32_(f->TSLNAME_entry_ + TSLNAME_FILE_CODING_SET) & (bit - 1);
+    size_t rank = 0;
+    for (; before != 0; before &= before - 1)
+        ++rank;
+    return rank;
+}
+
+/* The file's bytes in the content-coding `coding` ("br", "gzip", "zstd",
+   "deflate", "identity", in any case of letters), in place, ready to be
+   sent with Content-Encoding: `coding`, their number in *size (when size
+   is not NULL); NULL (and 0) when the file is not stored in it. For
+   "identity", the bytes as TSLNAME_data gives them: NULL for a file stored
+   compressed, which TSLNAME_read gives whole. */
+static inline const unsigned char *TSLNAME_encoded(const TSLNAME_file *f, const char *coding, size_t *size)
+{
+    const unsigned char *record;
+    uint32_t bit;
+    if (size)
+        *size = 0;
+    if (f == NULL || coding == NULL)
+        return NULL;
+    if (TSLNAME_is_word_(coding, "identity")) {
+        const unsigned char *data = TSLNAME_data(f);
+        if (data && size)
+            *size = TSLNAME_size(f);
+        return data;
+    }
+    bit = TSLNAME_coding_bit_(coding);
+    if ((TSLNAME_u32_(f->TSLNAME_entry_ + TSLNAME_FILE_CODING_SET) & bit) == 0)
+        return NULL;
+    record = TSLNAME_part_(TSLNAME_HEAD_CODING_TABLE) +
+             TSLNAME_CODING_BYTES * ((size_t)TSLNAME_u32_(f->TSLNAME_entry_ + TSLNAME_FILE_CODINGS) +
+                                     TSLNAME_coding_rank_(f, bit));
+    if (size)
+        *size = (size_t)TSLNAME_u64_(record + TSLNAME_CODING_SIZE);
+    return TSLNAME_base_() + (size_t)TSLNAME_u64_(record + TSLNAME_CODING_OFFSET);
+}
+
+/* The file's strong entity tag for an ETag header, quoted, as it is sent
+   in `coding`: "identity" (its bytes as they are) or a coding it has (as
+   TSLNAME_encoded names them); NULL for any other. Equal bytes have equal
+   tags in every bundle, and each coding a tag of its own. */
+static inline const char *TSLNAME_etag(const TSLNAME_file *f, const char *coding)
+{
+    const char *tag;
+    size_t skip;
+    uint32_t bit;
+    if (f == NULL || coding == NULL)
+        return NULL;
+    tag = (const char *)(TSLNAME_base_() + TSLNAME_u32_(f->TSLNAME_entry_ + TSLNAME_FILE_TAGS));
+    if (TSLNAME_is_word_(coding, "identity"))
+        return tag;
+    bit = TSLNAME_coding_bit_(coding);
+    if ((TSLNAME_u32_(f->TSLNAME_entry_ + TSLNAME_FILE_CODING_SET) & bit) == 0)
+        return NULL;
+    for (skip = TSLNAME_coding_rank_(f, bit) + 1; skip > 0; --skip)
+        tag += strlen(tag) + 1;
+    return tag;
 }
 
 #ifdef TSL_WITH_ZSTD
