@@ -9,6 +9,7 @@
 #include "bundle/embedded/BundleFormatText.h"
 #include "bundle/embedded/BundleHashText.h"
 #include "bundle/embedded/BundleReaderText.h"
+#include "bundle/embedded/BundleStreamText.h"
 #include "format/HeaderWriter.h"
 
 namespace {
@@ -24,6 +25,7 @@ const TRuntimeFile RuntimeFiles[] = {
     {"BundleFormat.h", {BundleFormatText, sizeof BundleFormatText}},
     {"BundleHash.h", {BundleHashText, sizeof BundleHashText}},
     {"BundleReader.h", {BundleReaderText, sizeof BundleReaderText}},
+    {"BundleStream.h", {BundleStreamText, sizeof BundleStreamText}},
 };
 
 std::string_view RuntimeText(std::string_view name)
