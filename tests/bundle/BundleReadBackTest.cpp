@@ -121,7 +121,8 @@ TEST_P(RuntimeAsItStands, ReadsEveryFileBack)
     for (size_t at = source.find("assets"); at != std::string::npos; at = source.find("assets", at))
         source.replace(at, 6, "TSLNAME");
 
-    std::vector<std::string> compile{"-Wall", "-Wextra", "-pedantic", "-Werror", "-I", TESSALOOM_BUNDLE_RUNTIME_DIR};
+    std::vector<std::string> compile{"-Wall",   "-Wextra",           "-pedantic", "-Wconversion", "-Wsign-conversion",
+                                     "-Wshadow", "-Wundef", "-Werror", "-I",          TESSALOOM_BUNDLE_RUNTIME_DIR};
     const std::string compiler = c.Compiler;
     if (compiler == "g++" || compiler == "clang++")
         compile.insert(compile.end(), {"-x", "c++", "-std=c++98"});

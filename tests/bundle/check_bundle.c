@@ -2,7 +2,9 @@
    and, compiled as C++, from C++. Prints a line for each file:
        <path> TAB <size> TAB <FNV-1a of what assets_read gave> TAB <FNV-1a of assets_data, or ->
    then "end <count>"; a check that fails prints a line starting with
-   "FAIL". It opens no file, so it runs alike everywhere (under wine too). */
+   "FAIL". Each file is also read through a stream in pieces of 1, 7 and
+   4096 bytes, which must give what assets_read gave. It opens no file, so
+   it runs alike everywhere (under wine too). */
 #include "assets.h"
 
 #include <stdio.h>
@@ -26,9 +28,27 @@ static unsigned long fnv1a(const unsigned char *bytes, size_t size)
     return hash;
 }
 
+/* Whether the stream of `file` in pieces of `piece` bytes gives the `size`
+   bytes `expected`, each read a full piece but the last, and then its end. */
+static int streams_as_read(const assets_file *file, size_t piece, const unsigned char *expected, size_t size)
+{
+    unsigned char buffer[4096];
+    assets_stream *stream = assets_open(file);
+    size_t given = 0, n;
+    int same = stream != NULL;
+    while (same && (n = assets_stream_read(stream, buffer, piece)) > 0) {
+        same = given + n <= size && (n == piece || given + n == size) && memcmp(buffer, expected + given, n) == 0;
+        given += n;
+    }
+    same = same && given == size && !assets_stream_error(stream) && assets_stream_read(stream, buffer, piece) == 0;
+    assets_close(stream);
+    return same;
+}
+
 int main(void)
 {
     size_t count = assets_count(), i, first, run;
+    unsigned char one;
     if (assets_at(count) != NULL)
         fail("a file past the end", "");
     for (i = 0; i < count; ++i) {
@@ -59,6 +79,9 @@ int main(void)
             fail("not aligned to 16", path);
         if (data != NULL && size > 0 && memcmp(data, buffer, size) != 0)
             fail("data in place differs from what was read", path);
+        if (!streams_as_read(file, 1, buffer, size) || !streams_as_read(file, 7, buffer, size) ||
+            !streams_as_read(file, 4096, buffer, size))
+            fail("the stream differs from what was read", path);
         /* Every folder above the file lists it. */
         for (j = 0; j < length; ++j) {
             if (path[j] != '/')
@@ -87,6 +110,9 @@ int main(void)
         fail("the whole run is not every file", "");
     if (assets_list("no-such-folder", NULL, NULL) != 0)
         fail("a missing folder lists files", "");
+    if (assets_open(NULL) != NULL || assets_stream_read(NULL, &one, 1) != 0 || !assets_stream_error(NULL))
+        fail("a stream of no file", "");
+    assets_close(NULL);
     printf("end %lu\n", (unsigned long)count);
     return failures ? 1 : 0;
 }
