@@ -8,6 +8,7 @@
 
 #include "bundle/embedded/BundleFormatText.h"
 #include "bundle/embedded/BundleHashText.h"
+#include "bundle/embedded/BundleNegotiateText.h"
 #include "bundle/embedded/BundleReaderText.h"
 #include "bundle/embedded/BundleStreamText.h"
 #include "format/HeaderWriter.h"
@@ -24,6 +25,7 @@ struct TRuntimeFile {
 const TRuntimeFile RuntimeFiles[] = {
     {"BundleFormat.h", {BundleFormatText, sizeof BundleFormatText}},
     {"BundleHash.h", {BundleHashText, sizeof BundleHashText}},
+    {"BundleNegotiate.h", {BundleNegotiateText, sizeof BundleNegotiateText}},
     {"BundleReader.h", {BundleReaderText, sizeof BundleReaderText}},
     {"BundleStream.h", {BundleStreamText, sizeof BundleStreamText}},
 };

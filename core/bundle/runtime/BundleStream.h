@@ -93,7 +93,7 @@ static inline TSLNAME_stream *TSLNAME_open(const TSLNAME_file *f)
 #ifdef TSL_WITH_ZSTD
 /* Decodes into `out` until it is full or the frame is over; 0 on damaged
    data, exhausted memory or a frame cut short. */
-static inline int TSLNAME_zstd_into_(TSLNAME_stream *s, ZSTD_outBuffer *out)
+static inline int TSLNAME_stream_zstd_(TSLNAME_stream *s, ZSTD_outBuffer *out)
 {
     while (out->pos < out->size && !s->TSLNAME_decoded_) {
         const size_t in = s->TSLNAME_zstd_in_.pos, made = out->pos;
@@ -114,7 +114,7 @@ static inline int TSLNAME_zstd_into_(TSLNAME_stream *s, ZSTD_outBuffer *out)
    stream is over, setting *made to the bytes it wrote; 0 on damaged data,
    exhausted memory or a stream cut short. zlib counts in uInt, so both
    sides go to it in parts of at most that. */
-static inline int TSLNAME_zlib_into_(TSLNAME_stream *s, unsigned char *out, size_t size, size_t *made)
+static inline int TSLNAME_stream_zlib_(TSLNAME_stream *s, unsigned char *out, size_t size, size_t *made)
 {
     const size_t most = (size_t)(uInt)~(uInt)0;
     z_stream *z = &s->TSLNAME_zlib_;
@@ -154,13 +154,13 @@ static inline int TSLNAME_stream_next_(TSLNAME_stream *s, unsigned char *out, si
         buffer.dst = out;
         buffer.size = size;
         buffer.pos = 0;
-        return TSLNAME_zstd_into_(s, &buffer) && buffer.pos == size;
+        return TSLNAME_stream_zstd_(s, &buffer) && buffer.pos == size;
     }
 #endif
 #ifdef TSL_WITH_ZLIB
     case TSLNAME_METHOD_ZLIB: {
         size_t made;
-        return TSLNAME_zlib_into_(s, out, size, &made) && made == size;
+        return TSLNAME_stream_zlib_(s, out, size, &made) && made == size;
     }
 #endif
     default:
@@ -183,7 +183,7 @@ static inline int TSLNAME_stream_ends_(TSLNAME_stream *s)
         buffer.dst = &more;
         buffer.size = 1;
         buffer.pos = 0;
-        return TSLNAME_zstd_into_(s, &buffer) && buffer.pos == 0 && s->TSLNAME_decoded_ &&
+        return TSLNAME_stream_zstd_(s, &buffer) && buffer.pos == 0 && s->TSLNAME_decoded_ &&
                s->TSLNAME_zstd_in_.pos == s->TSLNAME_zstd_in_.size;
     }
 #endif
@@ -191,7 +191,7 @@ static inline int TSLNAME_stream_ends_(TSLNAME_stream *s)
     case TSLNAME_METHOD_ZLIB: {
         unsigned char more;
         size_t made;
-        return TSLNAME_zlib_into_(s, &more, 1, &made) && made == 0 && s->TSLNAME_decoded_ &&
+        return TSLNAME_stream_zlib_(s, &more, 1, &made) && made == 0 && s->TSLNAME_decoded_ &&
                (size_t)(s->TSLNAME_zlib_.next_in - s->TSLNAME_stored_) == s->TSLNAME_stored_size_;
     }
 #endif
