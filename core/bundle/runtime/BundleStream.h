@@ -1,6 +1,7 @@
 /* The streaming read of a bundle's file: BundleReader.h includes this file
-   after its accessors, whose names it uses, and the header written for a
-   bundle carries it in that place. It is the one part of the reader that
+   after its accessors and TSLNAME_read, whose names it uses (the zstd
+   context TSLNAME_read keeps too), and the header written for a bundle
+   carries it in that place. It is the one part of the reader that
    allocates: a stream holds the decoder's state, never the whole file. */
 #pragma once
 
@@ -44,6 +45,8 @@ typedef struct TSLNAME_stream {
 #define TSLNAME_STREAM_READING 0
 #define TSLNAME_STREAM_END 1
 #define TSLNAME_STREAM_FAULT 2
+/* The most a zstd context may hold to be kept after a stream. */
+#define TSLNAME_STREAM_KEPT_BYTES ((size_t)1 << 20)
 
 /* A stream of the file's original bytes; NULL when `f` is NULL or memory
    runs out. A file whose data cannot be read (a way of storing this
@@ -65,11 +68,16 @@ static inline TSLNAME_stream *TSLNAME_open(const TSLNAME_file *f)
     s->TSLNAME_zstd_in_.src = s->TSLNAME_stored_;
     s->TSLNAME_zstd_in_.size = s->TSLNAME_stored_size_;
     s->TSLNAME_zstd_in_.pos = 0;
-    /* The decoder's buffers come with the first read, once the frame has
-       told their size. */
-    if (s->TSLNAME_method_ == TSLNAME_METHOD_ZSTD && (s->TSLNAME_zstd_ = ZSTD_createDStream()) == NULL) {
-        free(s);
-        return NULL;
+    /* The context TSLNAME_read keeps, when there is one, saves making one
+       for each stream; its buffers come with the first read, once the
+       frame has told their size. */
+    if (s->TSLNAME_method_ == TSLNAME_METHOD_ZSTD) {
+        if ((s->TSLNAME_zstd_ = TSLNAME_keep_(NULL)) != NULL)
+            ZSTD_initDStream(s->TSLNAME_zstd_);
+        else if ((s->TSLNAME_zstd_ = ZSTD_createDStream()) == NULL) {
+            free(s);
+            return NULL;
+        }
     }
 #endif
 #ifdef TSL_WITH_ZLIB
@@ -240,6 +248,10 @@ static inline void TSLNAME_close(TSLNAME_stream *s)
     if (s == NULL)
         return;
 #ifdef TSL_WITH_ZSTD
+    /* Kept for the next read while its buffers are those of a small file;
+       a big file's window goes back to the system. */
+    if (s->TSLNAME_zstd_ != NULL && ZSTD_sizeof_DStream(s->TSLNAME_zstd_) <= TSLNAME_STREAM_KEPT_BYTES)
+        s->TSLNAME_zstd_ = TSLNAME_keep_(s->TSLNAME_zstd_);
     ZSTD_freeDStream(s->TSLNAME_zstd_);
 #endif
 #ifdef TSL_WITH_ZLIB
