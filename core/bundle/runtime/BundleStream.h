@@ -45,8 +45,10 @@ typedef struct TSLNAME_stream {
 #define TSLNAME_STREAM_READING 0
 #define TSLNAME_STREAM_END 1
 #define TSLNAME_STREAM_FAULT 2
+#ifdef TSL_WITH_ZSTD
 /* The most a zstd context may hold to be kept after a stream. */
 #define TSLNAME_STREAM_KEPT_BYTES ((size_t)1 << 20)
+#endif
 
 /* A stream of the file's original bytes; NULL when `f` is NULL or memory
    runs out. A file whose data cannot be read (a way of storing this
