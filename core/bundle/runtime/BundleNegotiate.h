@@ -2,8 +2,8 @@
    TSLNAME_size and TSLNAME_encoded, the bytes of a file in a coding, so
    BundleReader.h includes it after them, and the header written for a
    bundle carries it in that place. It reads what a network peer sent: it
-   reads the value once, never past its NUL, allocates nothing and ends
-   after one step for each byte. */
+   goes through the value in one pass, never past its NUL, allocates
+   nothing, and moves on at least a byte at every step. */
 #pragma once
 
 #include <stddef.h>
