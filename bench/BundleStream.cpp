@@ -268,24 +268,39 @@ int main(int argc, char* argv[])
     };
     const auto measures = [&](int round) {
         double results[6];
-        const auto streamZstd = [&] { results[0] = speed(size, [&] { sink = StreamZstd(zstdFile, piece.data(), 4096); }); };
-        const auto readZstd = [&] { results[1] = speed(size, [&] { sink = bigzstd_read(zstdFile, whole.data(), size); }); };
-        const auto streamZlib = [&] { results[2] = speed(size, [&] { sink = StreamZlib(zlibFile, piece.data(), 4096); }); };
-        const auto readZlib = [&] { results[3] = speed(size, [&] { sink = bigzlib_read(zlibFile, whole.data(), size); }); };
+        // Each measure reads its bytes three times, a tenth of a second and more.
+        const auto thrice = [](auto&& work) {
+            for (int pass = 0; pass < 3; ++pass)
+                work();
+        };
+        const auto streamZstd = [&] {
+            results[0] = speed(size * 3, [&] { thrice([&] { sink = StreamZstd(zstdFile, piece.data(), 4096); }); });
+        };
+        const auto readZstd = [&] {
+            results[1] = speed(size * 3, [&] { thrice([&] { sink = bigzstd_read(zstdFile, whole.data(), size); }); });
+        };
+        const auto streamZlib = [&] {
+            results[2] = speed(size * 3, [&] { thrice([&] { sink = StreamZlib(zlibFile, piece.data(), 4096); }); });
+        };
+        const auto readZlib = [&] {
+            results[3] = speed(size * 3, [&] { thrice([&] { sink = bigzlib_read(zlibFile, whole.data(), size); }); });
+        };
         const auto streamPacked = [&] {
             results[4] = speed(packedBytes * 3, [&] {
-                for (int pass = 0; pass < 3; ++pass)
+                thrice([&] {
                     for (size_t i = 0; i < packed_count(); ++i)
                         if (packed_data(packed_at(i)) == nullptr)
                             sink = StreamPacked(packed_at(i), piece.data(), 4096);
+                });
             });
         };
         const auto readPacked = [&] {
             results[5] = speed(packedBytes * 3, [&] {
-                for (int pass = 0; pass < 3; ++pass)
+                thrice([&] {
                     for (size_t i = 0; i < packed_count(); ++i)
                         if (packed_data(packed_at(i)) == nullptr)
                             sink = packed_read(packed_at(i), small.data(), small.size());
+                });
             });
         };
         if (round % 2 == 0) {
