@@ -1,8 +1,10 @@
 // Makes the corpus of bench/bundle: 1,000 files, 50 MiB in all, half of
 // the bytes random (never compressing) and half text of words (compressing
-// well), in ten folders, the same files on every run.
+// well), in ten folders, the same files on every run. With --text, one
+// file of 32 MiB of the same text instead, for the streaming read.
 //
 //   bundle_corpus FOLDER
+//   bundle_corpus --text FILE
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,8 +14,9 @@
 
 int main(int argc, char* argv[])
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bundle_corpus FOLDER\n");
+    const bool oneText = argc == 3 && std::string(argv[1]) == "--text";
+    if (argc != 2 && !oneText) {
+        std::fprintf(stderr, "usage: bundle_corpus FOLDER | --text FILE\n");
         return 2;
     }
     const std::filesystem::path root = argv[1];
@@ -36,6 +39,19 @@ int main(int argc, char* argv[])
         words.push_back(word);
     }
     std::geometric_distribution<int> zipf(0.01);
+    const auto addText = [&](std::string& bytes, size_t size) {
+        while (bytes.size() < size) {
+            bytes += words[static_cast<size_t>(zipf(random)) % words.size()];
+            bytes += random() % 12 == 0 ? ".\n" : " ";
+        }
+        bytes.resize(size);
+    };
+    if (oneText) {
+        std::string bytes;
+        addText(bytes, 32u << 20);
+        std::ofstream(argv[2], std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return 0;
+    }
     for (int i = 0; i < Files; ++i) {
         const bool text = i % 2 == 1;
         const auto size = static_cast<size_t>(weights[i] / (text ? sumText : sumRandom) * (Total / 2));
@@ -44,10 +60,7 @@ int main(int argc, char* argv[])
         std::string bytes;
         bytes.reserve(size + 16);
         if (text) {
-            while (bytes.size() < size) {
-                bytes += words[static_cast<size_t>(zipf(random)) % words.size()];
-                bytes += random() % 12 == 0 ? ".\n" : " ";
-            }
+            addText(bytes, size);
         } else {
             while (bytes.size() < size) {
                 const uint64_t word = random();

@@ -16,7 +16,8 @@
 #   bundle/    convert/, object/, binary/, format/, options/, save/, io/, platform/, error/
 # bundle/runtime/ is C for the programs that use a bundle: its files include
 # the C library and one another by their bare names, and zstd's and zlib's
-# headers only in the sections for them (#ifdef TSL_WITH_ZSTD, _ZLIB). Of
+# headers only in the sections for them (#ifdef TSL_WITH_ZSTD, _ZLIB); only
+# the streaming read (BundleStream.h) allocates, so only it takes stdlib.h. Of
 # its files the rest of the core includes only those it shares with the
 # reader, the layout and the hash.
 cmake_minimum_required(VERSION 3.25)
@@ -38,6 +39,8 @@ set(runtime_shared bundle/runtime/BundleFormat.h bundle/runtime/BundleHash.h)
 set(c_library assert.h complex.h ctype.h errno.h fenv.h float.h inttypes.h iso646.h limits.h locale.h
     math.h setjmp.h signal.h stdalign.h stdarg.h stdatomic.h stdbool.h stddef.h stdint.h stdio.h
     stdlib.h stdnoreturn.h string.h tgmath.h threads.h time.h uchar.h wchar.h wctype.h)
+# The C library's headers that only some of the run-time files may include.
+set(only_stdlib.h bundle/runtime/BundleStream.h)
 # The headers a section may include besides the C library.
 set(section_ZSTD zstd.h intrin.h)
 set(section_ZLIB zlib.h)
@@ -73,6 +76,8 @@ foreach(file IN LISTS runtime_files)
       endforeach()
       if(NOT header IN_LIST allowed)
         list(APPEND faults "${file}: includes <${header}>, not of the C library (or its section's)")
+      elseif(DEFINED only_${header} AND NOT file IN_LIST only_${header})
+        list(APPEND faults "${file}: includes <${header}>, which only ${only_${header}} may")
       endif()
     elseif(line MATCHES "^#include")
       list(APPEND faults "${file}: ${line}")

@@ -8,7 +8,9 @@
 
 #include "bundle/embedded/BundleFormatText.h"
 #include "bundle/embedded/BundleHashText.h"
+#include "bundle/embedded/BundleNegotiateText.h"
 #include "bundle/embedded/BundleReaderText.h"
+#include "bundle/embedded/BundleStreamText.h"
 #include "format/HeaderWriter.h"
 
 namespace {
@@ -23,7 +25,9 @@ struct TRuntimeFile {
 const TRuntimeFile RuntimeFiles[] = {
     {"BundleFormat.h", {BundleFormatText, sizeof BundleFormatText}},
     {"BundleHash.h", {BundleHashText, sizeof BundleHashText}},
+    {"BundleNegotiate.h", {BundleNegotiateText, sizeof BundleNegotiateText}},
     {"BundleReader.h", {BundleReaderText, sizeof BundleReaderText}},
+    {"BundleStream.h", {BundleStreamText, sizeof BundleStreamText}},
 };
 
 std::string_view RuntimeText(std::string_view name)

@@ -55,6 +55,8 @@ public:
     {
         if (fd_ < 0)
             throw EWriteError();
+        if (count == 0)
+            return; // `data` may then be null, which memcpy must never get
         if (count <= BufferSize - used_) {
             std::memcpy(buffer_.get() + used_, data, count);
             used_ += count;

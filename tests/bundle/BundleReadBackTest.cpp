@@ -144,7 +144,8 @@ TEST_P(RuntimeAsItStands, ReadsEveryFileBack)
         source.replace(at, 6, "TSLNAME");
 
     std::vector<std::string> compile(compiler.begin() + 1, compiler.end());
-    compile.insert(compile.end(), {"-Wall", "-Wextra", "-pedantic", "-Werror", "-I", TESSALOOM_BUNDLE_RUNTIME_DIR});
+    compile.insert(compile.end(), {"-Wall", "-Wextra", "-pedantic", "-Wconversion", "-Wsign-conversion", "-Wshadow",
+                                   "-Wundef", "-Werror", "-I", TESSALOOM_BUNDLE_RUNTIME_DIR});
     if (std::string(c.Compiler) == "g++" || std::string(c.Compiler) == "clang++")
         compile.insert(compile.end(), {"-x", "c++", "-std=c++98"});
     else
@@ -167,6 +168,42 @@ INSTANTIATE_TEST_SUITE_P(Compilers, RuntimeAsItStands,
                                          TRuntimeCase{"zstd", "g++"}, TRuntimeCase{"zlib", "clang"},
                                          TRuntimeCase{"zlib", "g++"}),
                          RuntimeCaseName);
+
+// The negotiation as the tree holds it, under its placeholder name, with
+// the made-up reader of its tests (NegotiateStub.h): C99 and C++98, gcc
+// and clang, with the same warnings as the reader.
+TEST(RuntimeAsItStands, NegotiationCompilesAndAnswers)
+{
+    SKIP_ON_WINDOWS("runs Linux compilers");
+    TScratchDir dir;
+    const std::string source = dir.Write("negotiate.c", R"(#include "NegotiateStub.h"
+#include "BundleNegotiate.h"
+#include <stdio.h>
+
+int main(void)
+{
+    const TSLNAME_file f = {1000, {0, 300, 280, 0}};
+    const char *sent = TSLNAME_negotiate(&f, "gzip, zstd;q=0.5, *;q=0");
+    printf("%s %s\n", sent ? sent : "-", TSLNAME_negotiate(&f, "identity;q=0, br") ? "?" : "-");
+    return 0;
+}
+)");
+    for (const std::string compiler : {"gcc", "clang", "g++", "clang++"}) {
+        SCOPED_TRACE(compiler);
+        if (!MissingTool({compiler}).empty())
+            continue;
+        std::vector<std::string> compile{"-Wall",   "-Wextra", "-pedantic", "-Wconversion", "-Wsign-conversion",
+                                         "-Wshadow", "-Wundef", "-Werror",   "-I",          TESSALOOM_BUNDLE_RUNTIME_DIR,
+                                         "-I",       TESSALOOM_BUNDLE_TEST_DIR};
+        if (compiler == "g++" || compiler == "clang++")
+            compile.insert(compile.end(), {"-x", "c++", "-std=c++98"});
+        else
+            compile.push_back("-std=c99");
+        compile.insert(compile.end(), {source, "-o", dir.File("negotiate")});
+        RunOk(compiler, compile);
+        EXPECT_EQ(RunProcess(dir.File("negotiate"), {}).Out, "gzip -\n");
+    }
+}
 
 // Builds a bundle of `inputs` as an object and runs the check program on it.
 TProcessResult BuildAndCheck(const TScratchDir& dir, const std::vector<std::string>& inputs)

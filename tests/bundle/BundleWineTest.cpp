@@ -194,12 +194,14 @@ TEST_P(BundleLldLink, ProgramWithoutRuntimeReadsEveryFile)
     ASSERT_FALSE(HasFailure());
 
     // The headers' C library: stddef.h, stdint.h, limits.h and stdarg.h are
-    // clang's own; string.h only declares what the program defines, and
+    // clang's own; string.h only declares what the program defines, stdlib.h
+    // what the streaming read would call (the program reads no stream), and
     // sys/types.h, which zconf.h includes, is not needed.
     const std::string shim = dir.File("shim");
     std::filesystem::create_directories(shim + "/sys");
     dir.Write("shim/string.h", "#include <stddef.h>\nvoid *memcpy(void *, const void *, size_t);\n"
                                "int memcmp(const void *, const void *, size_t);\nsize_t strlen(const char *);\n");
+    dir.Write("shim/stdlib.h", "#include <stddef.h>\nvoid *malloc(size_t);\nvoid free(void *);\n");
     dir.Write("shim/sys/types.h", "");
     std::vector<std::string> libraries{MakeKernel32Import(dir, "i386:x86-64")};
     if (compress == "zstd") {

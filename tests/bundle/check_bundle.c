@@ -4,7 +4,9 @@
            TAB <assets_sha256 in hex> TAB <assets_mime>
    then "codings <the number of codings stored, of all files>" and
    "end <count>"; a check that fails prints a line starting with "FAIL".
-   It opens no file, so it runs alike everywhere (under wine too). */
+   Each file is also read through a stream in pieces of 1, 7 and 4096
+   bytes, which must give what assets_read gave. It opens no file, so it
+   runs alike everywhere (under wine too). */
 #include "assets.h"
 
 #include <stdio.h>
@@ -71,9 +73,27 @@ static size_t check_codings(const assets_file *file, const char *path, size_t si
     return found;
 }
 
+/* Whether the stream of `file` in pieces of `piece` bytes gives the `size`
+   bytes `expected`, each read a full piece but the last, and then its end. */
+static int streams_as_read(const assets_file *file, size_t piece, const unsigned char *expected, size_t size)
+{
+    unsigned char buffer[4096];
+    assets_stream *stream = assets_open(file);
+    size_t given = 0, n;
+    int same = stream != NULL;
+    while (same && (n = assets_stream_read(stream, buffer, piece)) > 0) {
+        same = given + n <= size && (n == piece || given + n == size) && memcmp(buffer, expected + given, n) == 0;
+        given += n;
+    }
+    same = same && given == size && !assets_stream_error(stream) && assets_stream_read(stream, buffer, piece) == 0;
+    assets_close(stream);
+    return same;
+}
+
 int main(void)
 {
     size_t count = assets_count(), i, first, run, coded = 0;
+    unsigned char one;
     if (assets_at(count) != NULL)
         fail("a file past the end", "");
     if (assets_sha256(NULL) != NULL || assets_mime(NULL) != NULL || assets_etag(NULL, "identity") != NULL ||
@@ -115,6 +135,9 @@ int main(void)
             fail("not aligned to 16", path);
         if (data != NULL && size > 0 && memcmp(data, buffer, size) != 0)
             fail("data in place differs from what was read", path);
+        if (!streams_as_read(file, 1, buffer, size) || !streams_as_read(file, 7, buffer, size) ||
+            !streams_as_read(file, 4096, buffer, size))
+            fail("the stream differs from what was read", path);
         /* Every folder above the file lists it. */
         for (j = 0; j < length; ++j) {
             if (path[j] != '/')
@@ -147,6 +170,9 @@ int main(void)
         fail("the whole run is not every file", "");
     if (assets_list("no-such-folder", NULL, NULL) != 0)
         fail("a missing folder lists files", "");
+    if (assets_open(NULL) != NULL || assets_stream_read(NULL, &one, 1) != 0 || !assets_stream_error(NULL))
+        fail("a stream of no file", "");
+    assets_close(NULL);
     printf("codings %lu\nend %lu\n", (unsigned long)coded, (unsigned long)count);
     return failures ? 1 : 0;
 }

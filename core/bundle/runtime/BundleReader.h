@@ -304,6 +304,8 @@ static inline size_t TSLNAME_read(const TSLNAME_file *f, void *buffer, size_t ca
     }
 }
 
+#include "BundleStream.h"
+
 /* -1, 0 or 1 as `path` comes before, inside or after the run of the paths
    that start with the folder `folder` (of `length` bytes, '/' added). */
 static inline int TSLNAME_under_(const char *path, const char *folder, size_t length)
@@ -350,6 +352,8 @@ static inline size_t TSLNAME_list(const char *folder, size_t *first, size_t *cou
         *count = low - start;
     return low - start;
 }
+
+#include "BundleNegotiate.h"
 
 #ifdef __cplusplus
 }
