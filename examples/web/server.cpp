@@ -1,10 +1,12 @@
 // web-server: serves the page of site/ from the bundle "site" compiled into
 // it, on 127.0.0.1 only.
 //
-//   web-server [--port N]     N = 0 (the default) picks a free port
+//   web-server [--port N] [--log]
 //
-// The first line it prints is its address, "http://127.0.0.1:PORT/"; it
-// serves until it is interrupted. GET and HEAD; a path is percent-decoded,
+// N = 0 (the default) picks a free port. The first line it prints is its
+// address, "http://127.0.0.1:PORT/"; it serves until it is interrupted.
+// With --log, each response is a line on standard error: the method, the
+// path, the status and the content-coding sent. GET and HEAD; a path is percent-decoded,
 // its query left off, and one with a ".." part or a NUL is refused (400);
 // "/" and a folder's path ending in "/" give its index.html, a folder's
 // path without it a redirect there; a missing file 404. Each file goes in
@@ -184,10 +186,19 @@ void FreeDecoding(void* cls)
     delete decoding;
 }
 
+bool Logging = false;
+// The request being answered: each connection has a thread of its own.
+thread_local const char* CurrentMethod = "";
+thread_local const char* CurrentUrl = "";
+
 MHD_Result Send(MHD_Connection* connection, unsigned status, MHD_Response* response)
 {
     if (response == nullptr)
         return MHD_NO;
+    if (Logging) {
+        const char* coding = MHD_get_response_header(response, MHD_HTTP_HEADER_CONTENT_ENCODING);
+        std::fprintf(stderr, "%s %s %u %s\n", CurrentMethod, CurrentUrl, status, coding ? coding : "identity");
+    }
     const MHD_Result queued = MHD_queue_response(connection, status, response);
     MHD_destroy_response(response);
     return queued;
@@ -210,6 +221,8 @@ const char* Header(MHD_Connection* connection, const char* name)
 MHD_Result Answer(void* /*cls*/, MHD_Connection* connection, const char* url, const char* method,
                   const char* /*version*/, const char* /*upload*/, size_t* /*uploadSize*/, void** /*state*/)
 {
+    CurrentMethod = method;
+    CurrentUrl = url;
     const bool head = std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0;
     if (!head && std::strcmp(method, MHD_HTTP_METHOD_GET) != 0) {
         MHD_Response* response = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
@@ -329,7 +342,7 @@ size_t RawUrl(void* /*cls*/, MHD_Connection* /*connection*/, char* uri)
 
 int Usage()
 {
-    std::fputs("usage: web-server [--port N]\n", stderr);
+    std::fputs("usage: web-server [--port N] [--log]\n", stderr);
     return 2;
 }
 
@@ -339,6 +352,10 @@ int main(int argc, char* argv[])
 {
     long port = 0;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--log") == 0) {
+            Logging = true;
+            continue;
+        }
         if (std::strcmp(argv[i], "--port") != 0 || i + 1 == argc)
             return Usage();
         char* end = nullptr;

@@ -12,7 +12,7 @@ async function showStations() {
     const body = document.querySelector("#stations tbody");
     for (const station of data.stations) {
       const row = document.createElement("tr");
-      for (const [value, number] of [[station.name, false], [station.elevation, true], [station.mean, true]]) {
+      for (const [value, number] of [[station.name, false], [station.elevation, true], [station.mean.toFixed(2), true]]) {
         const cell = document.createElement("td");
         cell.textContent = value;
         if (number)
