@@ -16,6 +16,7 @@
 #include "io/StreamErrors.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/SkipOnWindows.h"
+#include "platform/Platform.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -214,7 +215,10 @@ TEST(BundleRead, FilesWhoseStatedSizeIsNotTheirLengthAreReadWhole)
     std::vector<std::string> paths{dir.File("four"), dir.File("empty")};
 #ifdef __linux__
     paths.push_back("/proc/self/status");
-    const bool sys = std::filesystem::exists("/sys/devices/system/cpu/online");
+    // A file of /sys states 4096 bytes: only a build that knows Linux's
+    // file systems (not the plain POSIX one) tells it from a file of the disk.
+    const bool sys = std::filesystem::exists("/sys/devices/system/cpu/online") &&
+                     Platform::OnPseudoFileSystem("/sys/devices/system/cpu/online");
     if (sys)
         paths.push_back("/sys/devices/system/cpu/online");
 #endif
