@@ -14,9 +14,9 @@
 #include "bundle/PerfectHash.h"
 #include "bundle/SourceRead.h"
 #include "io/StreamErrors.h"
+#include "platform/Platform.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/SkipOnWindows.h"
-#include "platform/Platform.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
