@@ -21,6 +21,16 @@
 
 namespace {
 
+// `words` (a shell's command line ending in "$@"), then the command that
+// starts tessaloom-cli, through the emulator where there is one, and `args`.
+std::vector<std::string> WithCli(std::vector<std::string> words, const std::vector<std::string>& args)
+{
+    for (const std::string& word : CliCommand())
+        words.push_back(word);
+    words.insert(words.end(), args.begin(), args.end());
+    return words;
+}
+
 struct TRefusal {
     std::vector<std::string> Args; // after "--bundle -n assets -o OUT --header H", with "IN" for the folder
     std::string Message;           // part of standard error
@@ -316,9 +326,9 @@ TEST(BundleSpill, BesideTheOutputElseInTheTemporaryFolder)
     WriteBytes(dir.File("in/noise.bin"), noise);
     const TTemporaryFolderSetting small(dir.File("tmp"));
     const TProcessResult full =
-        RunProcess("bash", {"-c", "trap '' XFSZ; ulimit -f 64; exec \"$@\"", "bash", TESSALOOM_CLI_PATH, "--bundle",
-                            "-n", "assets", "-o", "-", "--header", dir.File("out.h"), "--compress", "zstd",
-                            dir.File("in")});
+        RunProcess("bash", WithCli({"-c", "trap '' XFSZ; ulimit -f 64; exec \"$@\"", "bash"},
+                                   {"--bundle", "-n", "assets", "-o", "-", "--header", dir.File("out.h"), "--compress",
+                                    "zstd", dir.File("in")}));
     EXPECT_EQ(full.ExitCode, 1);
     EXPECT_EQ(full.Err, "tessaloom-cli: Stream write error: standard output: a temporary file in " + dir.File("tmp") +
                             ": File too large\n");
@@ -351,6 +361,8 @@ TEST(BundleFault, MemoryRunningOutIsToldInWords)
     GTEST_SKIP() << "the address sanitizer reserves more memory than any limit here";
 #endif
 #endif
+    if (!TargetEmulator().empty())
+        GTEST_SKIP() << "under an emulator the limit holds the emulator's memory too, not the program's alone";
 #ifndef _WIN32
     TScratchDir dir;
     std::filesystem::create_directories(dir.File("in"));
@@ -367,9 +379,10 @@ TEST(BundleFault, MemoryRunningOutIsToldInWords)
     for (int mebibytes = 8; mebibytes <= 64; mebibytes += 4) {
         SCOPED_TRACE(std::to_string(mebibytes) + " MiB");
         const TProcessResult run = RunProcess(
-            "bash", {"-c", "ulimit -v " + std::to_string(mebibytes * 1024) + " && exec \"$@\"", "bash",
-                     TESSALOOM_CLI_PATH, "--bundle", "-n", "assets", "-o", "out.o", "--object", "elf64-x86-64",
-                     "--header", "out.h", "--compress", "zstd", "in"},
+            "bash",
+            WithCli({"-c", "ulimit -v " + std::to_string(mebibytes * 1024) + " && exec \"$@\"", "bash"},
+                    {"--bundle", "-n", "assets", "-o", "out.o", "--object", "elf64-x86-64", "--header", "out.h",
+                     "--compress", "zstd", "in"}),
             TProcessSetup::InDir(dir.Path()));
         // Under the lowest limits the loader cannot map the libraries, and
         // the program never starts.
@@ -396,7 +409,11 @@ TEST(BundleOutput, FileOfProcHoldsWhatItRead)
         RunCli({"--bundle", "-n", "assets", "--header", dir.File("out.h"), "/proc/self/status"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_NE(run.Out.find("1 file;"), std::string::npos);
-    EXPECT_NE(run.Out.find("Name:\\011tessaloom-cli"), std::string::npos) << run.Out.substr(0, 2000);
+    // The process that read it: under an emulator, the emulator.
+    const std::string name = TargetEmulator().empty()
+                                 ? "tessaloom-cli"
+                                 : std::filesystem::path(TargetEmulator().front()).filename().string();
+    EXPECT_NE(run.Out.find("Name:\\011" + name), std::string::npos) << run.Out.substr(0, 2000);
 }
 #endif
 

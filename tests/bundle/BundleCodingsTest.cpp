@@ -72,13 +72,15 @@ std::map<std::string, TDumped> Dump(const TScratchDir& dir, const std::string& l
     const TProcessResult made = RunCli(args);
     EXPECT_EQ(made.ExitCode, 0) << made.Err;
     // The decompressor for web_read only: the codings need none.
-    std::vector<std::string> compile{"-std=c99", "-Wall", "-Wextra", "-Werror", "-I", out, TESSALOOM_BUNDLE_DUMP_SOURCE,
-                                     out + "/web.o", "-o", out + "/dump"};
+    const std::vector<std::string> gcc = TargetCompiler("gcc");
+    std::vector<std::string> compile(gcc.begin() + 1, gcc.end());
+    compile.insert(compile.end(), {"-std=c99", "-Wall", "-Wextra", "-Werror", "-I", out, TESSALOOM_BUNDLE_DUMP_SOURCE,
+                                   out + "/web.o", "-o", out + "/dump"});
     const auto compress = std::find(options.begin(), options.end(), "--compress");
     for (const std::string& library : DecompressorLibraries(compress == options.end() ? "" : compress[1]))
         compile.push_back(library);
-    RunOk("gcc", compile);
-    const TProcessResult run = RunProcess(out + "/dump", {out});
+    RunOk(gcc.front(), compile);
+    const TProcessResult run = RunTargetProgram(out + "/dump", {out});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     std::map<std::string, TDumped> files;
     std::stringstream lines(run.Out);
@@ -137,7 +139,7 @@ struct TCodingsCase {
 TEST(BundleCodings, EveryCodingDecodesToTheFile)
 {
     SKIP_ON_WINDOWS("runs Linux compilers and decoders");
-    const std::string missing = MissingTool({"gcc", "brotli", "gzip", "zstd"});
+    const std::string missing = MissingTool({TargetCompiler("gcc").front(), "brotli", "gzip", "zstd"});
     if (!missing.empty())
         GTEST_SKIP() << missing << " is not installed";
     TScratchDir dir;
@@ -211,7 +213,7 @@ TEST(BundleCodings, EveryCodingDecodesToTheFile)
 TEST(BundleCodings, MimeTypesFileOverTheBuiltInTable)
 {
     SKIP_ON_WINDOWS("runs Linux compilers");
-    const std::string missing = MissingTool({"gcc"});
+    const std::string missing = MissingTool({TargetCompiler("gcc").front()});
     if (!missing.empty())
         GTEST_SKIP() << missing << " is not installed";
     TScratchDir dir;

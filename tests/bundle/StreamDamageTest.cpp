@@ -170,8 +170,11 @@ TEST_P(StreamDamage, GivesAnErrorNotTheFile)
     WriteBytes(dir.File("in/ok.txt"), "a file left as it was, read beside the damaged one\n");
     const std::string bundle = WriteBundle(dir, "assets", "host", c.Compress, {dir.File("in")});
     ASSERT_FALSE(HasFailure());
-    RunOk("gcc", {"-std=c99", "-Wall", "-Wextra", "-Werror", "-I", dir.Path(), "-c",
-                  dir.Write("damage.c", DamageSource), "-o", dir.File("damage.o")});
+    const std::vector<std::string> gcc = TargetCompiler("gcc");
+    std::vector<std::string> compile(gcc.begin() + 1, gcc.end());
+    compile.insert(compile.end(), {"-std=c99", "-Wall", "-Wextra", "-Werror", "-I", dir.Path(), "-c",
+                                   dir.Write("damage.c", DamageSource), "-o", dir.File("damage.o")});
+    RunOk(gcc.front(), compile);
     const std::string original = ReadBytes(bundle);
     size_t block = 0;
     const size_t entry = EntryOf(original, block);
@@ -190,11 +193,12 @@ TEST_P(StreamDamage, GivesAnErrorNotTheFile)
         }
         const std::string object = dir.Write(std::string("damaged-") + d.Name + ".o", damaged);
         const std::string program = dir.File(std::string("damaged-") + d.Name);
-        std::vector<std::string> link{dir.File("damage.o"), object, "-o", program};
+        std::vector<std::string> link(gcc.begin() + 1, gcc.end());
+        link.insert(link.end(), {dir.File("damage.o"), object, "-o", program});
         for (const std::string& library : DecompressorLibraries(c.Compress))
             link.push_back(library);
-        RunOk("gcc", link);
-        const TProcessResult run = RunProcess(program, {});
+        RunOk(gcc.front(), link);
+        const TProcessResult run = RunTargetProgram(program, {});
         ASSERT_EQ(run.ExitCode, 0) << run.Out;
         unsigned long given = 0, whole = 0, size = 0;
         int piecesError = 0, wholeError = 0, ok = 0;
