@@ -29,8 +29,8 @@ inline constexpr int GzipLevel = 9;
 inline constexpr int ZstdCodingLevel = 15;
 inline constexpr int ZstdCodingMaxWindowLog = 23;
 
-// Whether this build encodes `coding`: brotli is left out of a build that
-// has no library for it (the Windows build, for which Debian has none).
+// Whether this build encodes `coding`: brotli is left out of a build
+// configured without its library (TESSALOOM_WITH_BROTLI off).
 bool CanEncode(TCoding coding) noexcept;
 
 // Encodes files one after another on one thread, keeping zstd's context

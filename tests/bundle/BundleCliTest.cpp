@@ -444,8 +444,8 @@ TEST(BundleOutput, SameBytesWhateverOrderTheFilesWereMadeIn)
     }
 }
 
-// brotli is in the Linux build; the Windows build, for which Debian has
-// none, refuses "br" and nothing else.
+// brotli is in every build made with its encoder (Linux's and Windows');
+// one configured without it refuses "br" and nothing else.
 TEST(BundleOutput, BrotliWhereTheBuildHasIt)
 {
     TScratchDir dir;
@@ -455,7 +455,7 @@ TEST(BundleOutput, BrotliWhereTheBuildHasIt)
                        "--encodings", encodings, dir.File("page.html")});
     };
     EXPECT_EQ(run("gzip,zstd").ExitCode, 0);
-#ifdef _WIN32
+#ifndef TESSALOOM_WITH_BROTLI
     const TProcessResult refused = run("gzip,br");
     EXPECT_EQ(refused.ExitCode, 2);
     EXPECT_EQ(refused.Err, "tessaloom-cli: option '--encodings': this build of tessaloom-cli cannot encode 'br' "

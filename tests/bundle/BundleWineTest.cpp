@@ -1,9 +1,10 @@
 // Bundles in Windows programs, run under wine: pe-x86-64 objects and the C
-// text, stored, zstd and zlib, linked by mingw-w64's gcc with the check
-// program (check_bundle.c; zstd from script/zstd-windows, zlib from
-// Debian's mingw-w64 package); and bundles, stored, zstd and zlib, linked
-// by lld-link, the MSVC-compatible linker, with a program that clang-cl
-// compiles without a C runtime.
+// text, stored, zstd and zlib, with content-codings too, linked by
+// mingw-w64's gcc with the check program (check_bundle.c; zstd from
+// script/zstd-windows, zlib from Debian's mingw-w64 package); and bundles,
+// stored, zstd and zlib, linked by lld-link, the MSVC-compatible linker,
+// with a program that clang-cl compiles without a C runtime, and with the
+// check program itself, compiled by clang-cl against msvcrt.dll.
 //
 // The tests of this program share one wine prefix and do not run at the
 // same time (a ctest resource lock), so the first creates it.
@@ -11,6 +12,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <sstream>
+#include <utility>
 
 #include "BundleSupport.h"
 #include "tests/object/LinkSupport.h"
@@ -92,7 +96,8 @@ TEST_P(BundleWine, MingwProgramReadsEveryFile)
 INSTANTIATE_TEST_SUITE_P(Forms, BundleWine,
                          testing::Values(TWineCase{"object", ""}, TWineCase{"object", "zstd"},
                                          TWineCase{"object", "zlib"}, TWineCase{"text", "zstd"},
-                                         TWineCase{"object", "", "gzip,zstd"}),
+                                         TWineCase{"object", "", "br,gzip,zstd"},
+                                         TWineCase{"text", "zlib", "br,gzip,zstd"}),
                          [](const testing::TestParamInfo<TWineCase>& info) {
                              std::string name = std::string(info.param.Form) + "_" +
                                                 (*info.param.Compress ? info.param.Compress : "stored");
@@ -166,27 +171,83 @@ void __stdcall start(void)
 
 constexpr const char* MingwRoot = "/usr/x86_64-w64-mingw32";
 
+// The functions a DLL exports, as llvm-readobj lists them.
+std::vector<std::string> ExportsOf(const std::string& dll)
+{
+    const TProcessResult listed = RunOk("llvm-readobj-14", {"--coff-exports", dll});
+    std::vector<std::string> names;
+    std::stringstream lines(listed.Out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("Name: ");
+        if (at != std::string::npos)
+            names.push_back(line.substr(at + 6));
+    }
+    EXPECT_FALSE(names.empty()) << dll;
+    return names;
+}
+
+// What a clang-cl program of a bundle compressed with `compress` needs and
+// is missing, or empty when all is there.
+std::string MissingForLldLink(const std::string& compress)
+{
+    std::vector<std::string> tools = LldLinkTools;
+    tools.insert(tools.end(), {"llvm-readobj-14", "wine"});
+    if (compress == "zstd")
+        tools.push_back("x86_64-w64-mingw32-gcc-posix");
+    std::string missing = MissingTool(tools);
+    if (missing.empty() && compress == "zlib" && !std::filesystem::exists(std::string(MingwRoot) + "/lib/zlib1.dll"))
+        missing = "libz-mingw-w64";
+    return missing;
+}
+
+// The decompressor of a bundle compressed with `compress` ("", "zstd",
+// "zlib") for a clang-cl program: its headers into the folder `shim`, its
+// DLL into `dir`, beside the program, where Windows looks first; returns
+// the import library of all the DLL exports (none for ""). The DLLs are
+// made by mingw-w64, called through import libraries that llvm-dlltool
+// makes: plain C functions have one calling convention on x86-64 Windows
+// whichever compiler made them. zlib1.dll is Debian's; the zstd DLL is
+// linked here from script/zstd-windows's static library, every function
+// exported.
+std::vector<std::string> DecompressorImports(const TScratchDir& dir, const std::string& compress,
+                                             const std::string& shim)
+{
+    std::string dll;
+    if (compress == "zstd") {
+        const std::string zstd = MingwZstd();
+        if (zstd.empty())
+            return {};
+        std::filesystem::copy_file(zstd + "/include/zstd.h", shim + "/zstd.h");
+        dll = dir.File("zstd.dll");
+        RunOk("x86_64-w64-mingw32-gcc-posix", {"-shared", "-static", "-o", dll, "-Wl,--whole-archive",
+                                               zstd + "/lib/libzstd.a", "-Wl,--no-whole-archive"});
+    } else if (compress == "zlib") {
+        const std::string mingw = MingwRoot;
+        for (const char* header : {"zlib.h", "zconf.h"})
+            std::filesystem::copy_file(mingw + "/include/" + header, shim + "/" + header);
+        dll = dir.File("zlib1.dll");
+        std::filesystem::copy_file(mingw + "/lib/zlib1.dll", dll);
+    } else {
+        return {};
+    }
+    const std::string name = std::filesystem::path(dll).filename().string();
+    return {MakeImportLibrary(dir, name, ExportsOf(dll), "i386:x86-64")};
+}
+
+std::string CompressionName(const testing::TestParamInfo<const char*>& info)
+{
+    return *info.param ? info.param : "stored";
+}
+
 class BundleLldLink : public testing::TestWithParam<const char*> {};
 
-// The decompressors are DLLs made by mingw-w64, called through import
-// libraries that llvm-dlltool makes: plain C functions have one calling
-// convention on x86-64 Windows whichever compiler made them. zlib1.dll is
-// Debian's; the zstd DLL is linked here from script/zstd-windows's static
-// library, every function exported.
 TEST_P(BundleLldLink, ProgramWithoutRuntimeReadsEveryFile)
 {
     SKIP_ON_WINDOWS("runs Linux builds of LLVM, mingw-w64 and wine");
     const std::string compress = GetParam();
-    std::vector<std::string> tools = LldLinkTools;
-    tools.push_back("wine");
-    if (compress == "zstd")
-        tools.push_back("x86_64-w64-mingw32-gcc-posix");
-    const std::string missing = MissingTool(tools);
+    const std::string missing = MissingForLldLink(compress);
     if (!missing.empty())
         GTEST_SKIP() << missing << " is not installed";
-    const std::string mingw = MingwRoot;
-    if (compress == "zlib" && !std::filesystem::exists(mingw + "/lib/zlib1.dll"))
-        GTEST_SKIP() << "libz-mingw-w64 is not installed";
     TScratchDir dir;
     const size_t count = MakeAwkwardFolder(dir.File("in"));
     WriteBundle(dir, "plain", "pe-x86-64", "", {dir.File("in")});
@@ -203,22 +264,9 @@ TEST_P(BundleLldLink, ProgramWithoutRuntimeReadsEveryFile)
                                "int memcmp(const void *, const void *, size_t);\nsize_t strlen(const char *);\n");
     dir.Write("shim/stdlib.h", "#include <stddef.h>\nvoid *malloc(size_t);\nvoid free(void *);\n");
     dir.Write("shim/sys/types.h", "");
-    std::vector<std::string> libraries{MakeKernel32Import(dir, "i386:x86-64")};
-    if (compress == "zstd") {
-        const std::string zstd = MingwZstd();
-        ASSERT_FALSE(zstd.empty());
-        std::filesystem::copy_file(zstd + "/include/zstd.h", shim + "/zstd.h");
-        RunOk("x86_64-w64-mingw32-gcc-posix", {"-shared", "-static", "-o", dir.File("zstd.dll"), "-Wl,--whole-archive",
-                                               zstd + "/lib/libzstd.a", "-Wl,--no-whole-archive"});
-        libraries.push_back(MakeImportLibrary(
-            dir, "zstd.dll", {"ZSTD_createDCtx", "ZSTD_freeDCtx", "ZSTD_decompressDCtx", "ZSTD_isError"},
-            "i386:x86-64"));
-    } else if (compress == "zlib") {
-        for (const char* header : {"zlib.h", "zconf.h"})
-            std::filesystem::copy_file(mingw + "/include/" + header, shim + "/" + header);
-        std::filesystem::copy_file(mingw + "/lib/zlib1.dll", dir.File("zlib1.dll"));
-        libraries.push_back(MakeImportLibrary(dir, "zlib1.dll", {"uncompress"}, "i386:x86-64"));
-    }
+    std::vector<std::string> libraries = DecompressorImports(dir, compress, shim);
+    ASSERT_FALSE(HasFailure());
+    libraries.push_back(MakeKernel32Import(dir, "i386:x86-64"));
     const std::string main = dir.File("main.obj");
     RunOk("clang-cl-14", {"/nologo", "--target=x86_64-pc-windows-msvc", "/c", "/Zl", "/GS-", "/Od",
                           "-DEXPECTED_COUNT=" + std::to_string(count),
@@ -229,15 +277,101 @@ TEST_P(BundleLldLink, ProgramWithoutRuntimeReadsEveryFile)
                                   "/out:" + program, main, dir.File("plain.o"), dir.File("packed.o")};
     link.insert(link.end(), libraries.begin(), libraries.end());
     RunOk("lld-link-14", link);
-    // The DLLs beside the program, where Windows looks first.
     const TProcessResult run = RunUnderWine(program);
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(WithoutCr(run.Out), "ok\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Compression, BundleLldLink, testing::Values("", "zstd", "zlib"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(*info.param ? info.param : "stored");
-                         });
+INSTANTIATE_TEST_SUITE_P(Compression, BundleLldLink, testing::Values("", "zstd", "zlib"), CompressionName);
+
+// The C library that check_bundle.c and the header call, by the header
+// that declares each: shim headers declare them, and an import library
+// takes them from msvcrt.dll, which Windows and wine both have.
+struct TCrtFunction {
+    const char* Header;
+    const char* Name;
+    const char* Declaration;
+};
+constexpr TCrtFunction CrtFunctions[] = {
+    {"stdio.h", "printf", "int printf(const char *, ...);"},
+    {"stdlib.h", "malloc", "void *malloc(size_t);"},
+    {"stdlib.h", "free", "void free(void *);"},
+    {"stdlib.h", "exit", "void exit(int);"},
+    {"string.h", "memcpy", "void *memcpy(void *, const void *, size_t);"},
+    {"string.h", "memcmp", "int memcmp(const void *, const void *, size_t);"},
+    {"string.h", "strlen", "size_t strlen(const char *);"},
+    {"string.h", "strcmp", "int strcmp(const char *, const char *);"},
+    {"string.h", "strncmp", "int strncmp(const char *, const char *, size_t);"},
+    {"string.h", "strcat", "char *strcat(char *, const char *);"},
+};
+
+// The program's start: main's status to exit, which flushes what printf
+// holds.
+constexpr const char* CheckEntrySource = R"(#include <stdlib.h>
+int main(void);
+void __stdcall start(void)
+{
+    exit(main());
+}
+)";
+
+class BundleLldLinkCheck : public testing::TestWithParam<const char*> {};
+
+// A bundle with every coding made anew (and, compressed with zlib, its
+// stored streams as "deflate"): the codings, their tags and the hashes
+// read as check_bundle.c checks them on Linux.
+TEST_P(BundleLldLinkCheck, CheckProgramReadsCodingsTagsAndHashes)
+{
+    SKIP_ON_WINDOWS("runs Linux builds of LLVM, mingw-w64 and wine");
+    const std::string compress = GetParam();
+    const std::string missing = MissingForLldLink(compress);
+    if (!missing.empty())
+        GTEST_SKIP() << missing << " is not installed";
+    TScratchDir dir;
+    const std::string folder = dir.File("in");
+    MakeAwkwardFolder(folder);
+    WriteBundle(dir, "assets", "pe-x86-64", compress, {"--encodings", "br,gzip,zstd", folder});
+    ASSERT_FALSE(HasFailure());
+
+    const std::string shim = dir.File("shim");
+    std::filesystem::create_directories(shim + "/sys");
+    dir.Write("shim/sys/types.h", "");
+    std::map<std::string, std::string> headers;
+    std::vector<std::string> crt;
+    for (const TCrtFunction& f : CrtFunctions) {
+        std::string& text = headers[f.Header];
+        if (text.empty())
+            text = "#include <stddef.h>\n";
+        text += std::string(f.Declaration) + "\n";
+        crt.push_back(f.Name);
+    }
+    for (const auto& [header, text] : headers)
+        dir.Write("shim/" + header, text);
+    std::vector<std::string> libraries = DecompressorImports(dir, compress, shim);
+    ASSERT_FALSE(HasFailure());
+    libraries.push_back(MakeImportLibrary(dir, "msvcrt.dll", crt, "i386:x86-64"));
+
+    // The check program's buffer of 4 KiB on the stack would ask for a
+    // stack probe (__chkstk), which only a C runtime has: /Gs moves the
+    // probe's threshold past it.
+    std::vector<std::string> objects;
+    for (const auto& [name, source] : {std::pair{"check", CheckSource()}, std::pair{"entry", std::string(CheckEntrySource)}}) {
+        objects.push_back(dir.File(std::string(name) + ".obj"));
+        RunOk("clang-cl-14", {"/nologo", "--target=x86_64-pc-windows-msvc", "/c", "/Zl", "/GS-", "/Gs65536", "/Od",
+                              "/W4", "/WX", "/I" + shim, "/I" + dir.Path(),
+                              dir.Write(std::string(name) + ".c", source), "/Fo" + objects.back()});
+    }
+    const std::string program = dir.File("check.exe");
+    std::vector<std::string> link{"/nologo", "/machine:x64", "/entry:start", "/subsystem:console", "/nodefaultlib",
+                                  "/out:" + program, dir.File("assets.o")};
+    link.insert(link.end(), objects.begin(), objects.end());
+    link.insert(link.end(), libraries.begin(), libraries.end());
+    RunOk("lld-link-14", link);
+    const TProcessResult run = RunUnderWine(program);
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_TRUE(SameListing(WithoutCr(run.Out), ExpectedListing(folder, ""), !compress.empty(), true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Compression, BundleLldLinkCheck, testing::Values("", "zstd", "zlib"), CompressionName);
 
 } // namespace

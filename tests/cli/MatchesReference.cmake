@@ -102,19 +102,31 @@ foreach(options IN LISTS option_sets)
   endforeach()
 endforeach()
 
-# Bundles: a folder of the sample, the large file, an empty file and names
-# with spaces and non-ASCII letters, in each form and compression, and
-# with content-codings and a table of media types.
+# Bundles: a folder of the sample, the large file, a page of text, an
+# empty file and names with spaces and non-ASCII letters, in each form and
+# compression, and with content-codings and a table of media types.
 set(tree "${WORK_DIR}/tree")
 file(MAKE_DIRECTORY "${tree}/sub folder/deeper" "${tree}/empty folder")
 file(COPY_FILE "${SAMPLE}" "${tree}/sample.bin")
 file(COPY_FILE "${large}" "${tree}/sub folder/large.bin")
 file(WRITE "${tree}/sub folder/deeper/été ü.txt" "summer")
 file(WRITE "${tree}/Sample.bin" "")
+# A page of text that is no run of copies, so that brotli and zstd have
+# choices to weigh (a match or literals, where a block splits), which they
+# weigh in floating point: the same bytes show that the other system's
+# arithmetic chose as the build machine's did.
+set(page "<!DOCTYPE html>\n<table>\n")
+foreach(k RANGE 1 600)
+  math(EXPR value "${k} * 7919 % 1009")
+  string(APPEND page "<tr><td class=\"c${value}\">station ${k}</td><td>${value}</td></tr>\n")
+endforeach()
+file(WRITE "${tree}/page.html" "${page}</table>\n")
 file(WRITE "${tree}/web.types" "text/x-sample bin\n")
-# With the codings that the Windows build makes (it has no brotli): the
-# hashes by BCrypt, gzip's header and zstd's frames as on Linux.
+# With every coding: brotli's encoder built from Debian's source
+# (script/brotli-windows), the hashes by BCrypt, gzip's header and zstd's
+# frames as on Linux.
 set(bundle_sets
+  "--bundle -n assets -o b.o --header b.h --object pe-x86-64 --encodings br,gzip,zstd"
   "--bundle -n assets -o b.o --header b.h --object pe-x86-64 --compress zlib --encodings gzip,zstd --mime-types tree/web.types"
   "--bundle -n assets -o b.o --header b.h --depfile b.d --object pe-x86-64"
   "--bundle -n assets -o b.o --header b.h --object elf64-x86-64 --compress zstd --prefix res"
