@@ -30,7 +30,6 @@
 #endif
 #endif
 #ifdef TSL_WITH_ZLIB
-#include <limits.h>
 #include <zlib.h>
 #endif
 
@@ -273,12 +272,12 @@ static inline ZSTD_DCtx *TSLNAME_keep_(ZSTD_DCtx *put_)
    always but on 64-bit Windows, where a uLong has 32 bits. */
 static inline int TSLNAME_zlib_length_(size_t size_, uLong *length_)
 {
-#if SIZE_MAX > ULONG_MAX
-    *length_ = TSLNAME_CAST_(uLong, size_);
-    return *length_ == size_;
-#else
+#if TSLNAME_ULONG_HOLDS_SIZE_
     *length_ = size_;
     return 1;
+#else
+    *length_ = TSLNAME_CAST_(uLong, size_);
+    return *length_ == size_;
 #endif
 }
 #endif

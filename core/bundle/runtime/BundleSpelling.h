@@ -12,6 +12,7 @@
    useless; and no 64-bit literal is written. */
 #pragma once
 
+#include <limits.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -41,10 +42,30 @@
    literal, and UINT64_C writes one on a 32-bit machine (-Wlong-long). */
 #define TSLNAME_U64_(high, low) (TSLNAME_CAST_(uint64_t, high) << 32 | (low))
 
+/* Whether size_t holds 64 bits, and whether unsigned int and unsigned
+   long hold every size_t: where they do, a conversion needs no cast (and
+   g++ would call one useless where the types are the same). gcc and clang
+   tell the sizes themselves; else SIZE_MAX tells, which C++ before C++11
+   may lack (mingw-w64 has it from C++11 on). Where nothing tells, every
+   conversion is a cast, which is right whatever the widths. */
+#if defined(__SIZEOF_SIZE_T__) && defined(__SIZEOF_INT__) && defined(__SIZEOF_LONG__)
+#define TSLNAME_SIZE_HOLDS_64_ (__SIZEOF_SIZE_T__ >= 8)
+#define TSLNAME_UINT_HOLDS_SIZE_ (__SIZEOF_INT__ >= __SIZEOF_SIZE_T__)
+#define TSLNAME_ULONG_HOLDS_SIZE_ (__SIZEOF_LONG__ >= __SIZEOF_SIZE_T__)
+#elif defined(SIZE_MAX)
+#define TSLNAME_SIZE_HOLDS_64_ (SIZE_MAX > 0xFFFFFFFFu)
+#define TSLNAME_UINT_HOLDS_SIZE_ (UINT_MAX >= SIZE_MAX)
+#define TSLNAME_ULONG_HOLDS_SIZE_ (ULONG_MAX >= SIZE_MAX)
+#else
+#define TSLNAME_SIZE_HOLDS_64_ 0
+#define TSLNAME_UINT_HOLDS_SIZE_ 0
+#define TSLNAME_ULONG_HOLDS_SIZE_ 0
+#endif
+
 /* A 64-bit number as a size_t: as it is where size_t holds 64 bits; else
    its low half, which is all a bundle that fits in the memory of a 32-bit
-   program can need. Only there is the cast one between different types. */
-#if SIZE_MAX > 0xFFFFFFFFu
+   program can need. */
+#if TSLNAME_SIZE_HOLDS_64_
 #define TSLNAME_TO_SIZE_(value) (value)
 #else
 #define TSLNAME_TO_SIZE_(value) TSLNAME_CAST_(size_t, value)

@@ -13,7 +13,6 @@
 #include <zstd.h>
 #endif
 #ifdef TSL_WITH_ZLIB
-#include <limits.h>
 #include <zlib.h>
 #endif
 
@@ -127,11 +126,11 @@ static inline int TSLNAME_stream_zstd_(TSLNAME_stream *s_, ZSTD_outBuffer *out_)
    when it is more; a cast only where size_t is the wider. */
 static inline uInt TSLNAME_zlib_part_(size_t size_)
 {
-#if SIZE_MAX > UINT_MAX
+#if TSLNAME_UINT_HOLDS_SIZE_
+    return size_;
+#else
     const uInt most_ = ~TSLNAME_CAST_(uInt, 0);
     return size_ < most_ ? TSLNAME_CAST_(uInt, size_) : most_;
-#else
-    return size_;
 #endif
 }
 
