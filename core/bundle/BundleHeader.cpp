@@ -119,8 +119,7 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
 
 } // namespace
 
-void WriteBundleHeader(TOutputSink& out, std::string_view name, TBundleCompression compression,
-                       std::string_view eol)
+void WriteBundleHeader(TOutputSink& out, std::string_view name, TBundleCompression compression, std::string_view eol)
 {
     TRuntimeJoin join(compression == TBundleCompression::Zstd   ? std::set<std::string_view>{"ZSTD"}
                       : compression == TBundleCompression::Zlib ? std::set<std::string_view>{"ZLIB"}

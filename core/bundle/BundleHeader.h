@@ -16,5 +16,4 @@
 // changed; its include guard, TESSALOOM_BUNDLE_<name>_H, is the bundle's
 // own, so that bundles whose headers have one file name in different
 // folders are included together.
-void WriteBundleHeader(TOutputSink& out, std::string_view name, TBundleCompression compression,
-                       std::string_view eol);
+void WriteBundleHeader(TOutputSink& out, std::string_view name, TBundleCompression compression, std::string_view eol);

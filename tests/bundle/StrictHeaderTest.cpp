@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -41,32 +42,31 @@ void PrintTo(const TStrictCase& c, std::ostream* out)
     *out << c.Source << " " << c.Compiler << " " << c.Bits << "-bit " << (*c.Compress ? c.Compress : "stored");
 }
 
-const std::vector<std::string> StrictWarnings{"-Wall",         "-Wextra",           "-pedantic",   "-Wshadow",
-                                              "-Wconversion",  "-Wsign-conversion", "-Wcast-qual", "-Wundef",
-                                              "-Werror"};
+const std::vector<std::string> StrictWarnings{"-Wall",       "-Wextra",      "-pedantic",
+                                              "-Wshadow",    "-Wconversion", "-Wsign-conversion",
+                                              "-Wcast-qual", "-Wundef",      "-Werror"};
 // C++'s own warnings, which gcc refuses for C; clang has no -Wuseless-cast.
 const std::vector<std::string> CxxWarnings{"-Wold-style-cast", "-Wzero-as-null-pointer-constant"};
 const std::vector<std::string> CStandards{"c99", "c11", "c17", "c2x"};
 const std::vector<std::string> CxxStandards{"c++98", "c++11", "c++14", "c++17", "c++20"};
 
-// Ordinary names a program's globals may have, and the reader's words
-// for its parameters and locals.
-const std::vector<std::string> OrdinaryNames{"p",      "h",     "n",        "i",    "size",  "file",
-                                             "f",      "buffer", "capacity", "path", "folder", "first",
-                                             "count",  "s",     "stream",   "coding", "data", "length",
-                                             "name",   "value", "result",   "out",  "in",    "type"};
+// Ordinary names a program's globals may have, besides those of the
+// header's parameters and locals.
+const std::vector<std::string> OrdinaryNames{
+    "p",     "h", "n",      "i",      "size", "file",   "f",    "buffer", "capacity", "path", "folder", "first",
+    "count", "s", "stream", "coding", "data", "length", "name", "value",  "result",   "out",  "in",     "type"};
 
 // Names a global cannot take beside the header at all: C's and C++'s
 // words, the C library's, zstd's and zlib's that the run-time files use,
 // and index, which <string.h> declares in C++ (and in GNU C).
 const std::set<std::string> TakenNames{
-    "case",  "char",   "const",   "continue", "default",  "do",         "else",     "enum",     "extern",
-    "for",   "if",     "inline",  "int",      "long",     "return",     "short",    "signed",   "sizeof",
-    "static", "struct", "switch", "typedef",  "union",    "unsigned",   "void",     "volatile", "while",
-    "break", "goto",   "bool",    "true",     "false",    "class",      "new",      "delete",   "this",
-    "size_t", "int64_t", "uint32_t", "uint64_t", "uintptr_t", "malloc", "free",     "memcmp",   "memcpy",
-    "strlen", "Bytef", "uInt",    "uLong",    "uLongf",   "z_stream",   "inflate",  "inflateInit", "inflateEnd",
-    "uncompress", "index"};
+    "break",     "bool",   "case",     "char",    "class",       "const",      "continue",   "default",
+    "delete",    "do",     "else",     "enum",    "extern",      "false",      "for",        "goto",
+    "if",        "inline", "int",      "long",    "new",         "return",     "short",      "signed",
+    "sizeof",    "static", "struct",   "switch",  "this",        "true",       "typedef",    "union",
+    "unsigned",  "void",   "volatile", "while",   "size_t",      "int64_t",    "uint32_t",   "uint64_t",
+    "uintptr_t", "malloc", "free",     "memcmp",  "memcpy",      "strlen",     "Bytef",      "uInt",
+    "uLong",     "uLongf", "z_stream", "inflate", "inflateInit", "inflateEnd", "uncompress", "index"};
 
 // The names the run-time files spell in their code (comments, strings,
 // numbers and preprocessor lines left out), without the '_' that ends
@@ -183,13 +183,19 @@ TEST_P(StrictHeader, CompilesWithoutAWarning)
             common.push_back(std::string("-DTSL_WITH_") + (std::string(c.Compress) == "zstd" ? "ZSTD" : "ZLIB"));
     } else {
         // A folder whose text form has a literal of 32,768 bytes and one
-        // of a few thousand, more than C99's 4095 both.
+        // of several thousand, more than C99's 4095 both, compressed or
+        // not: noise that never compresses, and a page that does.
         std::filesystem::create_directories(dir.File("in/img"));
         dir.Write("in/a.txt", "Hello, strict world.\n");
-        std::string page;
+        std::string page, noise;
         for (int line = 0; line < 2000; ++line)
             page += "<p>line " + std::to_string(line) + "</p>\n";
+        for (uint32_t x = 1; noise.size() < 40000;) {
+            x = x * 1103515245u + 12345u;
+            noise.push_back(static_cast<char>(x >> 24));
+        }
         dir.Write("in/img/page.html", page);
+        dir.Write("in/img/noise.bin", noise);
         textForm = WriteBundle(dir, "assets", "", c.Compress, {dir.File("in")});
         ASSERT_FALSE(HasFailure());
     }

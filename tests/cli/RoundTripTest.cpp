@@ -217,7 +217,8 @@ TEST(CliRoundTrip, CompiledStringHoldsTheInputBytes)
         for (const auto& compiler : compilers) {
             for (const auto& standard : standards) {
                 SCOPED_TRACE(compiler + " " + standard);
-                std::vector<std::string> flags{standard, "-Wall", "-Wextra", "-DARRAY=" + c.Name, "-o", "prog", "main.c"};
+                std::vector<std::string> flags{standard, "-Wall", "-Wextra", "-DARRAY=" + c.Name,
+                                               "-o", "prog", "main.c"};
                 if (!bytes.empty())
                     flags.push_back("-pedantic");
                 const TProcessResult cc = RunProcess(compiler, flags, TProcessSetup::InDir(dir.Path()));
