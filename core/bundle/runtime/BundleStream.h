@@ -85,8 +85,8 @@ static inline TSLNAME_stream *TSLNAME_open(const TSLNAME_file *f_)
 #ifdef TSL_WITH_ZLIB
     s_->TSLNAME_zlib_open_ = 0;
     if (s_->TSLNAME_method_ == TSLNAME_METHOD_ZLIB) {
-        /* (zlib's Z_NULL is a 0, which C++ takes as a null pointer only
-           with a warning) */
+        /* Not zlib's Z_NULL: a 0, which clang's C++ warns of as a null
+           pointer. */
         s_->TSLNAME_zlib_.zalloc = TSLNAME_NULL_;
         s_->TSLNAME_zlib_.zfree = TSLNAME_NULL_;
         s_->TSLNAME_zlib_.opaque = TSLNAME_NULL_;
