@@ -314,8 +314,8 @@ endfunction()
 # Where a call writes: <dir_var> is OUTPUT_DIR made absolute against the
 # current binary directory (by default its tessaloom folder), and
 # <fresh_var> a folder of its own where the header is written first, under
-# the same file name (its include guard comes from it), to be copied over
-# the real one only when it differs. Makes both.
+# the same file name (an array's include guard comes from it), to be
+# copied over the real one only when it differs. Makes both.
 macro(_tessaloom_output_dirs dir_var fresh_var)
   set(${dir_var} "${CMAKE_CURRENT_BINARY_DIR}/tessaloom")
   if(DEFINED arg_OUTPUT_DIR)

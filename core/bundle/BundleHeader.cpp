@@ -10,8 +10,8 @@
 #include "bundle/embedded/BundleHashText.h"
 #include "bundle/embedded/BundleNegotiateText.h"
 #include "bundle/embedded/BundleReaderText.h"
+#include "bundle/embedded/BundleSpellingText.h"
 #include "bundle/embedded/BundleStreamText.h"
-#include "format/HeaderWriter.h"
 
 namespace {
 
@@ -27,6 +27,7 @@ const TRuntimeFile RuntimeFiles[] = {
     {"BundleHash.h", {BundleHashText, sizeof BundleHashText}},
     {"BundleNegotiate.h", {BundleNegotiateText, sizeof BundleNegotiateText}},
     {"BundleReader.h", {BundleReaderText, sizeof BundleReaderText}},
+    {"BundleSpelling.h", {BundleSpellingText, sizeof BundleSpellingText}},
     {"BundleStream.h", {BundleStreamText, sizeof BundleStreamText}},
 };
 
@@ -118,15 +119,13 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
 
 } // namespace
 
-void WriteBundleHeader(TOutputSink& out, std::string_view name, TBundleCompression compression,
-                       std::string_view headerPath, std::string_view eol)
+void WriteBundleHeader(TOutputSink& out, std::string_view name, TBundleCompression compression, std::string_view eol)
 {
     TRuntimeJoin join(compression == TBundleCompression::Zstd   ? std::set<std::string_view>{"ZSTD"}
                       : compression == TBundleCompression::Zlib ? std::set<std::string_view>{"ZLIB"}
                                                                 : std::set<std::string_view>{});
     join.Add("BundleReader.h");
     std::string text = join.Text();
-    ReplaceAll(text, "TSLGUARD", HeaderGuard(headerPath));
     ReplaceAll(text, "TSLNAME", name);
     if (eol != "\n")
         ReplaceAll(text, "\n", eol);

@@ -11,8 +11,9 @@
 #include "io/Sink.h"
 
 // Writes the header for the bundle `name` (a C identifier), compressed
-// with `compression`, to `out`, its lines ending with `eol`; the include
-// guard comes from `headerPath`'s file name. It depends on nothing else, so
-// it stays the same while files are added, removed or changed.
-void WriteBundleHeader(TOutputSink& out, std::string_view name, TBundleCompression compression,
-                       std::string_view headerPath, std::string_view eol);
+// with `compression`, to `out`, its lines ending with `eol`. It depends on
+// nothing else, so it stays the same while files are added, removed or
+// changed; its include guard, TESSALOOM_BUNDLE_<name>_H, is the bundle's
+// own, so that bundles whose headers have one file name in different
+// folders are included together.
+void WriteBundleHeader(TOutputSink& out, std::string_view name, TBundleCompression compression, std::string_view eol);

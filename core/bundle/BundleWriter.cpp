@@ -57,8 +57,11 @@ void WriteBundleText(const TBundlePlan& plan, std::string_view name, std::string
     }
     out.WriteString("};" + e);
     const std::string alignment = std::to_string(BundleDataAlignment);
-    out.WriteString("#if defined(__GNUC__) || defined(__clang__)" + e + "__attribute__((aligned(" + alignment + ")))" +
-                    e + "#elif defined(_MSC_VER)" + e + "__declspec(align(" + alignment + "))" + e + "#endif" + e);
+    // The members' literals are longer than C asks compilers to take.
+    out.WriteString("#if " + std::string(StringsOfAnyLength) + e);
+    WriteStringsOfAnyLength(out, eol);
+    out.WriteString("__attribute__((aligned(" + alignment + ")))" + e + "#elif defined(_MSC_VER)" + e +
+                    "__declspec(align(" + alignment + "))" + e + "#endif" + e);
     out.WriteString("const struct " + n + "_bundle_s " + n + "_bundle = {" + e);
 
     std::vector<uint8_t> member;
@@ -84,7 +87,9 @@ void WriteBundleText(const TBundlePlan& plan, std::string_view name, std::string
     });
     if (!member.empty())
         flush();
-    out.WriteString(e + "};" + e);
+    out.WriteString(e + "};" + e + "#if " + std::string(StringsOfAnyLength) + e);
+    WriteStringsEnd(out, eol);
+    out.WriteString("#endif" + e);
 }
 
 void WriteBundleObject(const TBundlePlan& plan, std::string_view name, const TObjectTarget& target,

@@ -29,7 +29,9 @@ void ProduceBundleBytes(const TBundlePlan& plan, const std::function<void(const 
 // The text form, a C file defining the block `NAME_bundle` as a structure
 // of character arrays, each initialized by a string literal of at most
 // BundleTextMember bytes: short enough for MSVC's limit on a literal, and
-// read by gcc and clang as fast as the string form.
+// read by gcc and clang as fast as the string form; longer than C99's 4095
+// all the same, which gcc and clang are told to take without a warning
+// around the definition, as the string form tells them.
 inline constexpr size_t BundleTextMember = 32768;
 void WriteBundleText(const TBundlePlan& plan, std::string_view name, std::string_view eol, TOutputSink& out);
 

@@ -116,9 +116,7 @@ void MakeBundle(const TBundleRequest& request, const TSaveSettings& settings)
 
     std::vector<TOutputJob> jobs;
     jobs.push_back({request.Header,
-                    [&](TkelFileStream& out) {
-                        WriteBundleHeader(out, name, request.Compression, request.Header, eol);
-                    },
+                    [&](TkelFileStream& out) { WriteBundleHeader(out, name, request.Compression, eol); },
                     /*KeepIfUnchanged=*/true});
     if (!request.Depfile.empty())
         jobs.push_back({request.Depfile,

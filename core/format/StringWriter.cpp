@@ -95,17 +95,42 @@ void SpellRun(TOutputSink& out, const uint8_t* data, int64_t size, int64_t count
 
 } // namespace
 
+void WriteStringsOfAnyLength(TOutputSink& out, std::string_view eol)
+{
+    out.WriteString("#pragma GCC diagnostic push");
+    out.WriteString(eol);
+    out.WriteString("#pragma GCC diagnostic ignored \"-Woverlength-strings\"");
+    out.WriteString(eol);
+}
+
+void WriteStringsEnd(TOutputSink& out, std::string_view eol)
+{
+    out.WriteString("#pragma GCC diagnostic pop");
+    out.WriteString(eol);
+}
+
 void WriteStringLiteral(std::span<const uint8_t> bytes, TOutputSink& out, const TDeclaration& declaration,
                         TProgress* progress, const TPiecePlan& plan)
 {
     const std::string_view eol = declaration.Eol;
+    // Preprocessor lines need their breaks, also without SplitLines.
+    const std::string_view lineBreak = LineBreakText(declaration.Options.LineBreak);
+    const auto line = [&](std::string_view text) {
+        out.WriteString(text);
+        out.WriteString(lineBreak);
+    };
+    line("#if " + std::string(StringsOfAnyLength));
+    WriteStringsOfAnyLength(out, lineBreak);
+    line("#endif");
     out.WriteString(declaration.Declarator);
     out.WriteString("=");
     out.WriteString(eol);
     WriteStringPieces(bytes, declaration.Count, declaration.Options.SplitLines ? declaration.Options.ValuesPerLine : 0,
                       eol, out, progress, plan);
-    out.WriteString(";");
-    out.WriteString(eol);
+    line(";");
+    line("#if " + std::string(StringsOfAnyLength));
+    WriteStringsEnd(out, lineBreak);
+    line("#endif");
 }
 
 void WriteStringPieces(std::span<const uint8_t> bytes, int64_t count, int64_t perPiece, std::string_view eol,

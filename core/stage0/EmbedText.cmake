@@ -19,7 +19,11 @@ if(size EQUAL 0 OR NOT size EQUAL bytes OR text MATCHES "[^\t\n -~]")
   message(FATAL_ERROR "${INPUT}: not printable ASCII with tabs and LF line ends, or empty")
 endif()
 
-set(text_C "const char ${NAME}[${size}] =\n")
+# The literal is longer than C asks compilers to take: gcc and clang are
+# told to take it without a warning, for the definition alone.
+set(any_length "#if defined(__GNUC__) || defined(__clang__)\n#pragma GCC diagnostic")
+set(text_C "${any_length} push\n#pragma GCC diagnostic ignored \"-Woverlength-strings\"\n#endif\n")
+string(APPEND text_C "const char ${NAME}[${size}] =\n")
 math(EXPR last "${size} - 1")
 foreach(at RANGE 0 ${last} 128)
   string(SUBSTRING "${text}" ${at} 128 piece)
@@ -31,6 +35,7 @@ foreach(at RANGE 0 ${last} 128)
   string(APPEND text_C "\"${piece}\"\n")
 endforeach()
 string(REGEX REPLACE "\n$" ";\n" text_C "${text_C}")
+string(APPEND text_C "${any_length} pop\n#endif\n")
 
 # The guard as format/HeaderWriter.cpp makes it from the header's name.
 get_filename_component(header_name "${OUT_H}" NAME)

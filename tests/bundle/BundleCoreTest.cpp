@@ -124,8 +124,9 @@ size_t Occurrences(std::string_view text, std::string_view what)
 // The header carries the run-time files with nothing of the tree's left:
 // no placeholder, no include of a file the program does not have, no
 // section of another compression; each system header once; every line
-// ending with the line break asked for. (Programs built with it read the
-// bundles back in bundle_readback_tests.)
+// ending with the line break asked for; the guard of the bundle's name, as
+// it is spelled. (Programs built with it read the bundles back in
+// bundle_readback_tests.)
 TEST(BundleHeader, FilledInForEachCompression)
 {
     const std::pair<TBundleCompression, const char*> compressions[] = {
@@ -133,10 +134,12 @@ TEST(BundleHeader, FilledInForEachCompression)
     for (const auto& [compression, label] : compressions) {
         for (const std::string eol : {"\n", "\r\n"}) {
             TStringSink sink;
-            WriteBundleHeader(sink, "assets", compression, "out/my-assets.h", eol);
+            WriteBundleHeader(sink, "my_Assets", compression, eol);
             const std::string text = sink.Text();
             const std::string what = std::string(label) + (eol == "\n" ? " LF" : " CRLF");
-            EXPECT_TRUE(text.starts_with("#ifndef TESSALOOM_MY_ASSETS_H" + eol)) << what;
+            EXPECT_TRUE(text.starts_with("#ifndef TESSALOOM_BUNDLE_my_Assets_H" + eol +
+                                         "#define TESSALOOM_BUNDLE_my_Assets_H" + eol))
+                << what;
             EXPECT_EQ(Occurrences(text, "TSL"), Occurrences(text, "\"TSLBNDL2\"")) << what;
             EXPECT_EQ(Occurrences(text, "#include \""), 0u) << what;
             EXPECT_EQ(Occurrences(text, "#pragma"), 0u) << what;

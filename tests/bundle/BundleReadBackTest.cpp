@@ -226,6 +226,43 @@ TEST(BundleReadBack, EmptyFolderGivesABundleOfNoFiles)
     EXPECT_EQ(run.Out, "codings 0\nend 0\n");
 }
 
+// Two bundles whose headers have one file name, in two folders, are used
+// by one program that includes both: each header's guard is its bundle's.
+TEST(BundleReadBack, TwoHeadersOfOneFileNameInOneProgram)
+{
+    SKIP_ON_WINDOWS("runs Linux compilers");
+    TScratchDir dir;
+    std::vector<std::string> compile{"-std=c99", "-Wall", "-Wextra", "-Werror", "-I", dir.Path()};
+    for (const std::string name : {"alpha", "beta"}) {
+        const std::string folder = name.substr(0, 1);
+        std::filesystem::create_directories(dir.File(folder + "/in"));
+        WriteBytes(dir.File(folder + "/in/x.txt"), "from " + name);
+        RunCliOk({"--bundle", "-n", name, "-o", dir.File(folder + "/res.c"), "--header", dir.File(folder + "/res.h"),
+                  dir.File(folder + "/in")});
+        compile.push_back(dir.File(folder + "/res.c"));
+    }
+    const std::string program = dir.Write("two.c", R"(#include "a/res.h"
+#include "b/res.h"
+#include <stdio.h>
+
+int main(void)
+{
+    const alpha_file *a = alpha_find("x.txt");
+    const beta_file *b = beta_find("x.txt");
+    printf("%.*s, %.*s\n", (int)alpha_size(a), (const char *)alpha_data(a), (int)beta_size(b),
+           (const char *)beta_data(b));
+    return 0;
+}
+)");
+    compile.insert(compile.end(), {program, "-o", dir.File("two")});
+    const std::vector<std::string> gcc = TargetCompiler("gcc");
+    compile.insert(compile.begin(), gcc.begin() + 1, gcc.end());
+    RunOk(gcc.front(), compile);
+    const TProcessResult run = RunTargetProgram(dir.File("two"), {});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out, "from alpha, from beta\n");
+}
+
 TEST(BundleReadBack, FilesAndFoldersTogetherWithLinks)
 {
     SKIP_ON_WINDOWS("symbolic links and Linux compilers");

@@ -8,6 +8,7 @@
 #include "format/HeaderWriter.h"
 #include "object/ObjectWriter.h"
 #include "tests/support/CliProcess.h"
+#include "tests/support/ReferenceFormat.h"
 #include "tests/support/SkipOnWindows.h"
 
 namespace {
@@ -73,13 +74,16 @@ TEST(CliConversion, OptionsGiveTheirText)
         {{"-n", "\t\xe9t\xe9 x\t", "-t", "my\tchar\xff", "--no-split", "-x"},
          "my\tchar\xff \xe9t\xe9 x[] = {0x00,0x7F,0xFFFFFF80,0xFFFFFFFF,0x10};"},
 #endif
-        // The string form: an exact bound, octal escapes, pieces of -l bytes.
-        {{"--string"}, "unsigned char tarnwick[5] =\r\n\"\\000\\177\\200\\377\\020\";\r\n"},
+        // The string form: an exact bound, octal escapes, pieces of -l bytes,
+        // between the pragmas for a literal of any length.
+        {{"--string"},
+         StringFormAround("unsigned char tarnwick[5] =\r\n\"\\000\\177\\200\\377\\020\";\r\n", "\r\n")},
         {{"--string", "-l", "2", "--eol", "lf", "-b", "8", "-s", "--const", "-a", "-t", "char", "-n", "x"},
-         "static const char x[8] __attribute__ ((aligned (8))) =\n"
-         "\"\\000\\177\"\n\"\\200\\377\"\n\"\\020\\000\"\n\"\\000\\000\";\n"},
+         StringFormAround("static const char x[8] __attribute__ ((aligned (8))) =\n"
+                          "\"\\000\\177\"\n\"\\200\\377\"\n\"\\020\\000\"\n\"\\000\\000\";\n",
+                          "\n")},
         {{"--no-split", "--string", "--pad-char=space"},
-         "unsigned char tarnwick[5] =\"\\000\\177\\200\\377\\020\";"},
+         StringFormAround("unsigned char tarnwick[5] =\"\\000\\177\\200\\377\\020\";\r\n", "\r\n")},
     };
 
     TScratchDir dir;
@@ -103,7 +107,7 @@ TEST(CliConversion, EmptyInputGivesAnEmptyArray)
     EXPECT_EQ(r.Out, "unsigned char tarnwick[] = {\r\n};\r\n");
     const TProcessResult s = RunCli({"--string", "-b", "4", dir.File("empty.bin")});
     EXPECT_EQ(s.ExitCode, 0);
-    EXPECT_EQ(s.Out, "unsigned char tarnwick[0] =\r\n\"\";\r\n");
+    EXPECT_EQ(s.Out, StringFormAround("unsigned char tarnwick[0] =\r\n\"\";\r\n", "\r\n"));
 }
 
 // --object writes the object file the core's writer makes, for every

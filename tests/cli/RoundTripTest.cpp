@@ -165,11 +165,15 @@ struct TStringCase {
     std::string Name = "tarnwick";
     size_t Boundary = 1;
     bool EmptyInput = false;
+    size_t Copies = 1; // of the tricky bytes: 8 make a literal longer than C99's 4095
 };
 
-// Compiles the string form with gcc and clang in strict C11 (trigraphs on)
-// and in gnu17, each with -Wall -Wextra: no warning, and the array holds
-// exactly the input bytes, its size included.
+// Compiles the string form with gcc and clang in strict C99, C11 and C2x
+// (trigraphs on) and in gnu17, each with -Wall -Wextra -pedantic: no
+// warning, for literals longer than C asks compilers to take too, and the
+// array holds exactly the input bytes, its size included. (An empty file's
+// array of 0 bytes, which gcc and clang take, is no ISO C: -pedantic is
+// left off for it.)
 TEST(CliRoundTrip, CompiledStringHoldsTheInputBytes)
 {
     SKIP_ON_WINDOWS("runs the system C compiler");
@@ -187,16 +191,20 @@ TEST(CliRoundTrip, CompiledStringHoldsTheInputBytes)
         {{"--pad-file=7", "--no-split", "-t", "char"}, "tarnwick", 7},
         {{}, "tarnwick", 1, true},
         {{"--no-split", "-b", "16", "-s", "--const"}, "tarnwick", 16, true},
+        {{"-l", "128", "--eol", "lf"}, "tarnwick", 1, false, 8},
+        {{"--no-split", "--const"}, "tarnwick", 1, false, 8},
     };
     const std::vector<std::string> compilers = {"gcc", "clang"};
-    const std::vector<std::string> standards = {"-std=c11", "-std=gnu17"};
+    const std::vector<std::string> standards = {"-std=c99", "-std=c11", "-std=gnu17", "-std=c2x"};
 
     TScratchDir dir;
     const std::string tricky = TrickyBytes();
     dir.Write("main.c", Driver);
 
     for (const auto& c : cases) {
-        const std::string bytes = c.EmptyInput ? std::string() : tricky;
+        std::string bytes;
+        for (size_t copy = 0; copy < (c.EmptyInput ? 0 : c.Copies); ++copy)
+            bytes += tricky;
         const std::string input = dir.Write("in.bin", bytes);
         std::vector<std::string> args = c.Args;
         args.insert(args.end(), {"--string", "-o", dir.File("array.inc"), input});
@@ -209,9 +217,11 @@ TEST(CliRoundTrip, CompiledStringHoldsTheInputBytes)
         for (const auto& compiler : compilers) {
             for (const auto& standard : standards) {
                 SCOPED_TRACE(compiler + " " + standard);
-                const TProcessResult cc =
-                    RunProcess(compiler, {standard, "-Wall", "-Wextra", "-DARRAY=" + c.Name, "-o", "prog", "main.c"},
-                               TProcessSetup::InDir(dir.Path()));
+                std::vector<std::string> flags{standard, "-Wall", "-Wextra", "-DARRAY=" + c.Name,
+                                               "-o", "prog", "main.c"};
+                if (!bytes.empty())
+                    flags.push_back("-pedantic");
+                const TProcessResult cc = RunProcess(compiler, flags, TProcessSetup::InDir(dir.Path()));
                 ASSERT_EQ(cc.ExitCode, 0) << cc.Err;
                 EXPECT_EQ(cc.Err, "") << "the compiler warned";
 

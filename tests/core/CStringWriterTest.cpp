@@ -17,6 +17,7 @@ std::string Convert(const std::string& bytes, SaveOptions options)
     return WrittenDeclaration(bytes, options);
 }
 
+// `expected` is the declaration alone, which the pragmas go around.
 struct StringCase {
     const char* what;
     std::string bytes;
@@ -35,7 +36,8 @@ TEST_P(WriteCStringTest, WritesTheExactText)
 {
     SaveOptions options;
     GetParam().set(options);
-    EXPECT_EQ(Convert(GetParam().bytes, options), GetParam().expected);
+    EXPECT_EQ(Convert(GetParam().bytes, options),
+              StringFormAround(GetParam().expected, std::string(LineBreakText(options.LineBreak))));
 }
 
 const auto Lf = [](SaveOptions& o) { o.LineBreak = TLineBreak::LF; };
@@ -65,15 +67,15 @@ INSTANTIATE_TEST_SUITE_P(Table, WriteCStringTest, testing::Values(
     StringCase{"pieces count bytes, not text", std::string(5, '\xFF') + "xy",
         [](SaveOptions& o) { o.ValuesPerLine = 4; Lf(o); },
         "unsigned char tarnwick[7] =\n\"\\377\\377\\377\\377\"\n\"\\377xy\";\n"},
-    StringCase{"no splitting: one piece, no line break anywhere", Five,
+    StringCase{"no splitting: one piece, on one line that the pragmas' break ends", Five,
         [](SaveOptions& o) { o.SplitLines = false; o.ValuesPerLine = 2; },
-        "unsigned char tarnwick[5] =\"\\000\\177\\200\\377\\020\";"},
+        "unsigned char tarnwick[5] =\"\\000\\177\\200\\377\\020\";\r\n"},
     StringCase{"padding counts in the bound and continues the pieces", Five,
         [](SaveOptions& o) { o.PadFile = true; o.PadFileBoundary = 4; o.ValuesPerLine = 3; Lf(o); },
         "unsigned char tarnwick[8] =\n\"\\000\\177\\200\"\n\"\\377\\020\\000\"\n\"\\000\\000\";\n"},
     StringCase{"padding already on the boundary adds none", "abcd",
         [](SaveOptions& o) { o.PadFile = true; o.PadFileBoundary = 4; o.SplitLines = false; },
-        "unsigned char tarnwick[4] =\"abcd\";"},
+        "unsigned char tarnwick[4] =\"abcd\";\r\n"},
     StringCase{"static, const, align and a name", "?",
         [](SaveOptions& o) {
             o.StaticQualifier = true; o.ConstQualifier = true; o.Align = true;
@@ -82,16 +84,16 @@ INSTANTIATE_TEST_SUITE_P(Table, WriteCStringTest, testing::Values(
         "static const uint8_t blob[1] __attribute__ ((aligned (8))) =\n\"\\?\";\n"},
     StringCase{"the type changes no spelling", "\x80\xFF",
         [](SaveOptions& o) { o.DataType = "signed char"; o.SplitLines = false; },
-        "signed char tarnwick[2] =\"\\200\\377\";"},
+        "signed char tarnwick[2] =\"\\200\\377\";\r\n"},
     StringCase{"number options are not used", Five,
         [](SaveOptions& o) {
             o.HexOutput = true; o.PadNumbers = true; o.PadLength = 0; o.PadChar = ' '; o.SplitLines = false;
         },
-        "unsigned char tarnwick[5] =\"\\000\\177\\200\\377\\020\";"},
+        "unsigned char tarnwick[5] =\"\\000\\177\\200\\377\\020\";\r\n"},
     StringCase{"empty input: bound 0 and an empty piece", "", [](SaveOptions&) {},
         "unsigned char tarnwick[0] =\r\n\"\";\r\n"},
     StringCase{"empty input on one line", "", [](SaveOptions& o) { o.SplitLines = false; },
-        "unsigned char tarnwick[0] =\"\";"},
+        "unsigned char tarnwick[0] =\"\";\r\n"},
     StringCase{"empty input padded stays empty", "",
         [](SaveOptions& o) { o.PadFile = true; o.PadFileBoundary = 16; Lf(o); },
         "unsigned char tarnwick[0] =\n\"\";\n"},

@@ -19,11 +19,14 @@ std::string Upper(std::string text)
     return text;
 }
 
+std::string LineEnd(const SaveOptions& o)
+{
+    return o.LineBreak == TLineBreak::CR ? "\r" : o.LineBreak == TLineBreak::LF ? "\n" : "\r\n";
+}
+
 std::string Eol(const SaveOptions& o)
 {
-    if (!o.SplitLines)
-        return "";
-    return o.LineBreak == TLineBreak::CR ? "\r" : o.LineBreak == TLineBreak::LF ? "\n" : "\r\n";
+    return o.SplitLines ? LineEnd(o) : "";
 }
 
 // "[static ][const ]<type> <name>[<bound>] [attribute ]"
@@ -80,10 +83,17 @@ std::string StringReference(const std::string& data, const SaveOptions& o)
             text += static_cast<char>('0' + byte % 8);
         }
     }
-    return text + "\";" + eol;
+    return StringFormAround(text + "\";" + LineEnd(o), LineEnd(o));
 }
 
 } // namespace
+
+std::string StringFormAround(const std::string& declaration, const std::string& eol)
+{
+    const std::string compilers = "#if defined(__GNUC__) || defined(__clang__)" + eol;
+    return compilers + "#pragma GCC diagnostic push" + eol + "#pragma GCC diagnostic ignored \"-Woverlength-strings\"" +
+           eol + "#endif" + eol + declaration + compilers + "#pragma GCC diagnostic pop" + eol + "#endif" + eol;
+}
 
 std::string ReferenceDeclaration(const std::string& data, const SaveOptions& o)
 {

@@ -7,7 +7,10 @@
    here, read by one more function beside the others. */
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
+
+#include "BundleSpelling.h"
 
 /* A bundle is one read-only block, every offset counted from its start, so
    nothing in it needs relocating. Its numbers are little-endian and read
@@ -88,12 +91,19 @@
    between. */
 #define TSLNAME_DATA_ALIGNMENT 16
 
-static inline uint32_t TSLNAME_u32_(const unsigned char *p)
+static inline uint32_t TSLNAME_u32_(const unsigned char *p_)
 {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+    return TSLNAME_CAST_(uint32_t, p_[0]) | TSLNAME_CAST_(uint32_t, p_[1]) << 8 |
+           TSLNAME_CAST_(uint32_t, p_[2]) << 16 | TSLNAME_CAST_(uint32_t, p_[3]) << 24;
 }
 
-static inline uint64_t TSLNAME_u64_(const unsigned char *p)
+static inline uint64_t TSLNAME_u64_(const unsigned char *p_)
 {
-    return (uint64_t)TSLNAME_u32_(p) | (uint64_t)TSLNAME_u32_(p + 4) << 32;
+    return TSLNAME_CAST_(uint64_t, TSLNAME_u32_(p_)) | TSLNAME_CAST_(uint64_t, TSLNAME_u32_(p_ + 4)) << 32;
+}
+
+/* A u64 that is an offset or a size in the block, as a size_t. */
+static inline size_t TSLNAME_u64_size_(const unsigned char *p_)
+{
+    return TSLNAME_TO_SIZE_(TSLNAME_u64_(p_));
 }

@@ -8,6 +8,8 @@
 
 #include <stddef.h>
 
+#include "BundleSpelling.h"
+
 /* The codings a file can be sent in are five, identity and four others
    (their order below breaks a tie of both weight and size, identity
    first: the client then decodes nothing); the weights of a request have
@@ -16,118 +18,118 @@
 #define TSLNAME_ACCEPT_CODINGS_ 5
 #define TSLNAME_ACCEPT_ANY_ 5
 
-/* Whether `c` may stand in a token (RFC 9110, section 5.6.2). */
-static inline int TSLNAME_accept_tchar_(char c)
+/* Whether `c_` may stand in a token (RFC 9110, section 5.6.2). */
+static inline int TSLNAME_accept_tchar_(char c_)
 {
-    switch (c) {
+    switch (c_) {
     case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+':
     case '-': case '.': case '^': case '_': case '`': case '|': case '~':
         return 1;
     default:
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        return (c_ >= 'a' && c_ <= 'z') || (c_ >= 'A' && c_ <= 'Z') || (c_ >= '0' && c_ <= '9');
     }
 }
 
-static inline int TSLNAME_accept_ows_(char c)
+static inline int TSLNAME_accept_ows_(char c_)
 {
-    return c == ' ' || c == '\t';
+    return c_ == ' ' || c_ == '\t';
 }
 
-/* Whether the `n` bytes at `token` spell `name` (lower case), whatever
+/* Whether the `n_` bytes at `token_` spell `name_` (lower case), whatever
    their case. */
-static inline int TSLNAME_accept_token_is_(const char *token, size_t n, const char *name)
+static inline int TSLNAME_accept_token_is_(const char *token_, size_t n_, const char *name_)
 {
-    size_t i;
-    for (i = 0; i < n; ++i) {
-        char c = token[i];
-        if (c >= 'A' && c <= 'Z')
-            c = (char)(c - 'A' + 'a');
-        if (c != name[i])
+    size_t i_;
+    for (i_ = 0; i_ < n_; ++i_) {
+        char c_ = token_[i_];
+        if (c_ >= 'A' && c_ <= 'Z')
+            c_ = TSLNAME_CAST_(char, c_ - 'A' + 'a');
+        if (c_ != name_[i_])
             return 0;
     }
-    return name[n] == '\0';
+    return name_[n_] == '\0';
 }
 
 /* The coding a token names, TSLNAME_ACCEPT_ANY_ for "*", or -1 for one
    this reader never sends. "x-gzip" is gzip (RFC 9110, section 8.4.1.3). */
-static inline int TSLNAME_accept_coding_(const char *token, size_t n)
+static inline int TSLNAME_accept_coding_(const char *token_, size_t n_)
 {
-    static const char *const names[] = {"identity", "br", "gzip", "zstd", "deflate", "*", "x-gzip"};
-    int i;
-    for (i = 0; i < 7; ++i)
-        if (TSLNAME_accept_token_is_(token, n, names[i]))
-            return i == 6 ? 2 : i;
+    static const char *const names_[] = {"identity", "br", "gzip", "zstd", "deflate", "*", "x-gzip"};
+    int i_;
+    for (i_ = 0; i_ < 7; ++i_)
+        if (TSLNAME_accept_token_is_(token_, n_, names_[i_]))
+            return i_ == 6 ? 2 : i_;
     return -1;
 }
 
 /* A weight, "0" to "1" with up to three decimals (RFC 9110, section
-   12.4.2), read at *at, as thousandths; -1 when it is not one. Moves *at
+   12.4.2), read at *at_, as thousandths; -1 when it is not one. Moves *at_
    past what it read. */
-static inline int TSLNAME_accept_qvalue_(const char **at)
+static inline int TSLNAME_accept_qvalue_(const char **at_)
 {
-    const char *p = *at;
-    int value, scale = 100;
-    if (*p != '0' && *p != '1')
+    const char *p_ = *at_;
+    int value_, scale_ = 100;
+    if (*p_ != '0' && *p_ != '1')
         return -1;
-    value = *p == '1' ? 1000 : 0;
-    if (*++p == '.')
-        for (++p; *p >= '0' && *p <= '9'; ++p, scale /= 10) {
-            if (scale == 0 || (value == 1000 && *p != '0'))
+    value_ = *p_ == '1' ? 1000 : 0;
+    if (*++p_ == '.')
+        for (++p_; *p_ >= '0' && *p_ <= '9'; ++p_, scale_ /= 10) {
+            if (scale_ == 0 || (value_ == 1000 && *p_ != '0'))
                 return -1;
-            value += (*p - '0') * scale;
+            value_ += (*p_ - '0') * scale_;
         }
-    *at = p;
-    return value;
+    *at_ = p_;
+    return value_;
 }
 
-/* Reads the Accept-Encoding value `value` into `weights`, for each coding
+/* Reads the Accept-Encoding value `value_` into `weights_`, for each coding
    and the wildcard: the weight in thousandths it was given (the highest,
    when it is named twice), or -1 when it is not named. An element that is
    not a token with at most a weight is left out, as if not sent. */
-static inline void TSLNAME_accept_weights_(const char *value, int weights[TSLNAME_ACCEPT_CODINGS_ + 1])
+static inline void TSLNAME_accept_weights_(const char *value_, int weights_[TSLNAME_ACCEPT_CODINGS_ + 1])
 {
-    const char *p = value;
-    int i;
-    for (i = 0; i <= TSLNAME_ACCEPT_CODINGS_; ++i)
-        weights[i] = -1;
-    while (*p != '\0') {
-        const char *token = p;
-        size_t n;
-        int weight = 1000, coding;
-        if (TSLNAME_accept_ows_(*p) || *p == ',') {
-            ++p;
+    const char *p_ = value_;
+    int i_;
+    for (i_ = 0; i_ <= TSLNAME_ACCEPT_CODINGS_; ++i_)
+        weights_[i_] = -1;
+    while (*p_ != '\0') {
+        const char *token_ = p_;
+        size_t n_;
+        int weight_ = 1000, coding_;
+        if (TSLNAME_accept_ows_(*p_) || *p_ == ',') {
+            ++p_;
             continue;
         }
-        while (TSLNAME_accept_tchar_(*p))
-            ++p;
-        n = (size_t)(p - token);
-        while (TSLNAME_accept_ows_(*p))
-            ++p;
-        if (*p == ';') {
-            ++p;
-            while (TSLNAME_accept_ows_(*p))
-                ++p;
-            if ((*p == 'q' || *p == 'Q') && p[1] == '=') {
-                p += 2;
-                weight = TSLNAME_accept_qvalue_(&p);
+        while (TSLNAME_accept_tchar_(*p_))
+            ++p_;
+        n_ = TSLNAME_CAST_(size_t, p_ - token_);
+        while (TSLNAME_accept_ows_(*p_))
+            ++p_;
+        if (*p_ == ';') {
+            ++p_;
+            while (TSLNAME_accept_ows_(*p_))
+                ++p_;
+            if ((*p_ == 'q' || *p_ == 'Q') && p_[1] == '=') {
+                p_ += 2;
+                weight_ = TSLNAME_accept_qvalue_(&p_);
             } else {
-                weight = -1;
+                weight_ = -1;
             }
-            while (TSLNAME_accept_ows_(*p))
-                ++p;
+            while (TSLNAME_accept_ows_(*p_))
+                ++p_;
         }
-        if (*p != ',' && *p != '\0')
-            weight = -1;
-        while (*p != ',' && *p != '\0')
-            ++p;
-        coding = n > 0 && weight >= 0 ? TSLNAME_accept_coding_(token, n) : -1;
-        if (coding >= 0 && weight > weights[coding])
-            weights[coding] = weight;
+        if (*p_ != ',' && *p_ != '\0')
+            weight_ = -1;
+        while (*p_ != ',' && *p_ != '\0')
+            ++p_;
+        coding_ = n_ > 0 && weight_ >= 0 ? TSLNAME_accept_coding_(token_, n_) : -1;
+        if (coding_ >= 0 && weight_ > weights_[coding_])
+            weights_[coding_] = weight_;
     }
 }
 
 /* The content-coding to send the file in, for a request whose
-   Accept-Encoding is `accept_encoding` (RFC 9110, section 12.5.3):
+   Accept-Encoding is `accept_encoding_` (RFC 9110, section 12.5.3):
    "identity", "br", "gzip", "zstd" or "deflate". Of the codings the
    request accepts with the highest weight, the smallest. Identity is
    always there, at the file's size (TSLNAME_open reads it when the file is
@@ -138,35 +140,35 @@ static inline void TSLNAME_accept_weights_(const char *value, int weights[TSLNAM
    then allows any coding, but identity is what a server sends a client
    that states nothing. NULL when the request excludes identity and
    accepts no coding the file has (a server answers 406 Not Acceptable),
-   or when `f` is NULL. */
-static inline const char *TSLNAME_negotiate(const TSLNAME_file *f, const char *accept_encoding)
+   or when `f_` is NULL. */
+static inline const char *TSLNAME_negotiate(const TSLNAME_file *f_, const char *accept_encoding_)
 {
-    static const char *const names[TSLNAME_ACCEPT_CODINGS_] = {"identity", "br", "gzip", "zstd", "deflate"};
-    int weights[TSLNAME_ACCEPT_CODINGS_ + 1], best = -1, bestWeight = -1, i;
-    size_t bestSize = 0;
-    if (f == NULL)
-        return NULL;
-    if (accept_encoding == NULL)
-        return names[0];
-    TSLNAME_accept_weights_(accept_encoding, weights);
-    for (i = 0; i < TSLNAME_ACCEPT_CODINGS_; ++i) {
+    static const char *const names_[TSLNAME_ACCEPT_CODINGS_] = {"identity", "br", "gzip", "zstd", "deflate"};
+    int weights_[TSLNAME_ACCEPT_CODINGS_ + 1], best_ = -1, bestWeight_ = -1, i_;
+    size_t bestSize_ = 0;
+    if (f_ == TSLNAME_NULL_)
+        return TSLNAME_NULL_;
+    if (accept_encoding_ == TSLNAME_NULL_)
+        return names_[0];
+    TSLNAME_accept_weights_(accept_encoding_, weights_);
+    for (i_ = 0; i_ < TSLNAME_ACCEPT_CODINGS_; ++i_) {
         /* Unnamed identity weighs 0 but is accepted, so a coding named with
            any weight comes before it. */
-        int weight = weights[i] >= 0 ? weights[i] : weights[TSLNAME_ACCEPT_ANY_];
-        size_t size = 0;
-        if (weight == 0 || (weight < 0 && i != 0))
+        int weight_ = weights_[i_] >= 0 ? weights_[i_] : weights_[TSLNAME_ACCEPT_ANY_];
+        size_t size_ = 0;
+        if (weight_ == 0 || (weight_ < 0 && i_ != 0))
             continue;
-        if (weight < 0)
-            weight = 0;
-        if (i == 0)
-            size = TSLNAME_size(f);
-        else if (TSLNAME_encoded(f, names[i], &size) == NULL)
+        if (weight_ < 0)
+            weight_ = 0;
+        if (i_ == 0)
+            size_ = TSLNAME_size(f_);
+        else if (TSLNAME_encoded(f_, names_[i_], &size_) == TSLNAME_NULL_)
             continue;
-        if (weight > bestWeight || (weight == bestWeight && size < bestSize)) {
-            best = i;
-            bestWeight = weight;
-            bestSize = size;
+        if (weight_ > bestWeight_ || (weight_ == bestWeight_ && size_ < bestSize_)) {
+            best_ = i_;
+            bestWeight_ = weight_;
+            bestSize_ = size_;
         }
     }
-    return best >= 0 ? names[best] : NULL;
+    return best_ >= 0 ? names_[best_] : TSLNAME_NULL_;
 }

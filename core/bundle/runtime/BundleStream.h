@@ -47,72 +47,74 @@ typedef struct TSLNAME_stream {
 #define TSLNAME_STREAM_FAULT 2
 #ifdef TSL_WITH_ZSTD
 /* The most a zstd context may hold to be kept after a stream. */
-#define TSLNAME_STREAM_KEPT_BYTES ((size_t)1 << 20)
+#define TSLNAME_STREAM_KEPT_BYTES (TSLNAME_CAST_(size_t, 1) << 20)
 #endif
 
-/* A stream of the file's original bytes; NULL when `f` is NULL or memory
+/* A stream of the file's original bytes; NULL when `f_` is NULL or memory
    runs out. A file whose data cannot be read (a way of storing this
    header does not know) gives a stream whose first read fails. */
-static inline TSLNAME_stream *TSLNAME_open(const TSLNAME_file *f)
+static inline TSLNAME_stream *TSLNAME_open(const TSLNAME_file *f_)
 {
-    TSLNAME_stream *s;
-    if (f == NULL || (s = (TSLNAME_stream *)malloc(sizeof *s)) == NULL)
-        return NULL;
-    s->TSLNAME_stored_ = TSLNAME_base_() + (size_t)TSLNAME_u64_(f->TSLNAME_entry_ + TSLNAME_FILE_DATA);
-    s->TSLNAME_stored_size_ = (size_t)TSLNAME_u64_(f->TSLNAME_entry_ + TSLNAME_FILE_STORED_SIZE);
-    s->TSLNAME_size_ = (size_t)TSLNAME_u64_(f->TSLNAME_entry_ + TSLNAME_FILE_SIZE);
-    s->TSLNAME_given_ = 0;
-    s->TSLNAME_method_ = TSLNAME_u32_(f->TSLNAME_entry_ + TSLNAME_FILE_METHOD);
-    s->TSLNAME_state_ = TSLNAME_STREAM_READING;
-    s->TSLNAME_decoded_ = 0;
+    TSLNAME_stream *s_;
+    if (f_ == TSLNAME_NULL_ || (s_ = TSLNAME_CAST_(TSLNAME_stream *, malloc(sizeof *s_))) == TSLNAME_NULL_)
+        return TSLNAME_NULL_;
+    s_->TSLNAME_stored_ = TSLNAME_base_() + TSLNAME_u64_size_(f_->TSLNAME_entry_ + TSLNAME_FILE_DATA);
+    s_->TSLNAME_stored_size_ = TSLNAME_u64_size_(f_->TSLNAME_entry_ + TSLNAME_FILE_STORED_SIZE);
+    s_->TSLNAME_size_ = TSLNAME_u64_size_(f_->TSLNAME_entry_ + TSLNAME_FILE_SIZE);
+    s_->TSLNAME_given_ = 0;
+    s_->TSLNAME_method_ = TSLNAME_u32_(f_->TSLNAME_entry_ + TSLNAME_FILE_METHOD);
+    s_->TSLNAME_state_ = TSLNAME_STREAM_READING;
+    s_->TSLNAME_decoded_ = 0;
 #ifdef TSL_WITH_ZSTD
-    s->TSLNAME_zstd_ = NULL;
-    s->TSLNAME_zstd_in_.src = s->TSLNAME_stored_;
-    s->TSLNAME_zstd_in_.size = s->TSLNAME_stored_size_;
-    s->TSLNAME_zstd_in_.pos = 0;
+    s_->TSLNAME_zstd_ = TSLNAME_NULL_;
+    s_->TSLNAME_zstd_in_.src = s_->TSLNAME_stored_;
+    s_->TSLNAME_zstd_in_.size = s_->TSLNAME_stored_size_;
+    s_->TSLNAME_zstd_in_.pos = 0;
     /* The context TSLNAME_read keeps, when there is one, saves making one
        for each stream; its buffers come with the first read, once the
        frame has told their size. */
-    if (s->TSLNAME_method_ == TSLNAME_METHOD_ZSTD) {
-        if ((s->TSLNAME_zstd_ = TSLNAME_keep_(NULL)) != NULL)
-            ZSTD_initDStream(s->TSLNAME_zstd_);
-        else if ((s->TSLNAME_zstd_ = ZSTD_createDStream()) == NULL) {
-            free(s);
-            return NULL;
+    if (s_->TSLNAME_method_ == TSLNAME_METHOD_ZSTD) {
+        if ((s_->TSLNAME_zstd_ = TSLNAME_keep_(TSLNAME_NULL_)) != TSLNAME_NULL_)
+            ZSTD_initDStream(s_->TSLNAME_zstd_);
+        else if ((s_->TSLNAME_zstd_ = ZSTD_createDStream()) == TSLNAME_NULL_) {
+            free(s_);
+            return TSLNAME_NULL_;
         }
     }
 #endif
 #ifdef TSL_WITH_ZLIB
-    s->TSLNAME_zlib_open_ = 0;
-    if (s->TSLNAME_method_ == TSLNAME_METHOD_ZLIB) {
-        s->TSLNAME_zlib_.zalloc = Z_NULL;
-        s->TSLNAME_zlib_.zfree = Z_NULL;
-        s->TSLNAME_zlib_.opaque = Z_NULL;
-        s->TSLNAME_zlib_.next_in = (Bytef *)s->TSLNAME_stored_;
-        s->TSLNAME_zlib_.avail_in = 0;
-        if (inflateInit(&s->TSLNAME_zlib_) != Z_OK) {
-            free(s);
-            return NULL;
+    s_->TSLNAME_zlib_open_ = 0;
+    if (s_->TSLNAME_method_ == TSLNAME_METHOD_ZLIB) {
+        /* Not zlib's Z_NULL: a 0, which clang's C++ warns of as a null
+           pointer. */
+        s_->TSLNAME_zlib_.zalloc = TSLNAME_NULL_;
+        s_->TSLNAME_zlib_.zfree = TSLNAME_NULL_;
+        s_->TSLNAME_zlib_.opaque = TSLNAME_NULL_;
+        s_->TSLNAME_zlib_.next_in = TSLNAME_CONST_CAST_(Bytef *, s_->TSLNAME_stored_);
+        s_->TSLNAME_zlib_.avail_in = 0;
+        if (inflateInit(&s_->TSLNAME_zlib_) != Z_OK) {
+            free(s_);
+            return TSLNAME_NULL_;
         }
-        s->TSLNAME_zlib_open_ = 1;
+        s_->TSLNAME_zlib_open_ = 1;
     }
 #endif
-    return s;
+    return s_;
 }
 
 #ifdef TSL_WITH_ZSTD
-/* Decodes into `out` until it is full or the frame is over; 0 on damaged
+/* Decodes into `out_` until it is full or the frame is over; 0 on damaged
    data, exhausted memory or a frame cut short. */
-static inline int TSLNAME_stream_zstd_(TSLNAME_stream *s, ZSTD_outBuffer *out)
+static inline int TSLNAME_stream_zstd_(TSLNAME_stream *s_, ZSTD_outBuffer *out_)
 {
-    while (out->pos < out->size && !s->TSLNAME_decoded_) {
-        const size_t in = s->TSLNAME_zstd_in_.pos, made = out->pos;
-        const size_t left = ZSTD_decompressStream(s->TSLNAME_zstd_, out, &s->TSLNAME_zstd_in_);
-        if (ZSTD_isError(left))
+    while (out_->pos < out_->size && !s_->TSLNAME_decoded_) {
+        const size_t in_ = s_->TSLNAME_zstd_in_.pos, made_ = out_->pos;
+        const size_t left_ = ZSTD_decompressStream(s_->TSLNAME_zstd_, out_, &s_->TSLNAME_zstd_in_);
+        if (ZSTD_isError(left_))
             return 0;
-        if (left == 0)
-            s->TSLNAME_decoded_ = 1; /* whole, and all of it handed out */
-        else if (s->TSLNAME_zstd_in_.pos == in && out->pos == made)
+        if (left_ == 0)
+            s_->TSLNAME_decoded_ = 1; /* whole, and all of it handed out */
+        else if (s_->TSLNAME_zstd_in_.pos == in_ && out_->pos == made_)
             return 0; /* neither read nor wrote: the frame stops short */
     }
     return 1;
@@ -120,57 +122,69 @@ static inline int TSLNAME_stream_zstd_(TSLNAME_stream *s, ZSTD_outBuffer *out)
 #endif
 
 #ifdef TSL_WITH_ZLIB
-/* Inflates into the `size` bytes at `out` until they are full or the
-   stream is over, setting *made to the bytes it wrote; 0 on damaged data,
+/* `size_` as zlib's uInt, in which it counts, or the most a uInt holds
+   when it is more; a cast only where size_t is the wider. */
+static inline uInt TSLNAME_zlib_part_(size_t size_)
+{
+#if TSLNAME_UINT_HOLDS_SIZE_
+    return size_;
+#else
+    const uInt most_ = ~TSLNAME_CAST_(uInt, 0);
+    return size_ < most_ ? TSLNAME_CAST_(uInt, size_) : most_;
+#endif
+}
+
+/* Inflates into the `size_` bytes at `out_` until they are full or the
+   stream is over, setting *made_ to the bytes it wrote; 0 on damaged data,
    exhausted memory or a stream cut short. zlib counts in uInt, so both
    sides go to it in parts of at most that. */
-static inline int TSLNAME_stream_zlib_(TSLNAME_stream *s, unsigned char *out, size_t size, size_t *made)
+static inline int TSLNAME_stream_zlib_(TSLNAME_stream *s_, unsigned char *out_, size_t size_, size_t *made_)
 {
-    const size_t most = (size_t)(uInt)~(uInt)0;
-    z_stream *z = &s->TSLNAME_zlib_;
-    *made = 0;
-    while (*made < size && !s->TSLNAME_decoded_) {
-        const size_t given = (size_t)(z->next_in - s->TSLNAME_stored_) + z->avail_in;
-        const size_t inLeft = s->TSLNAME_stored_size_ - given, outLeft = size - *made;
-        int result;
-        z->avail_in += (uInt)(inLeft < most - z->avail_in ? inLeft : most - z->avail_in);
-        z->next_out = out + *made;
-        z->avail_out = (uInt)(outLeft < most ? outLeft : most);
-        result = inflate(z, Z_NO_FLUSH);
-        *made = (size_t)(z->next_out - out);
-        if (result == Z_STREAM_END)
-            s->TSLNAME_decoded_ = 1;
-        else if (result != Z_OK)
+    z_stream *z_ = &s_->TSLNAME_zlib_;
+    *made_ = 0;
+    while (*made_ < size_ && !s_->TSLNAME_decoded_) {
+        const size_t given_ = TSLNAME_CAST_(size_t, z_->next_in - s_->TSLNAME_stored_) + z_->avail_in;
+        const uInt more_ = TSLNAME_zlib_part_(s_->TSLNAME_stored_size_ - given_);
+        const uInt room_ = ~TSLNAME_CAST_(uInt, 0) - z_->avail_in;
+        int result_;
+        z_->avail_in += more_ < room_ ? more_ : room_;
+        z_->next_out = out_ + *made_;
+        z_->avail_out = TSLNAME_zlib_part_(size_ - *made_);
+        result_ = inflate(z_, Z_NO_FLUSH);
+        *made_ = TSLNAME_CAST_(size_t, z_->next_out - out_);
+        if (result_ == Z_STREAM_END)
+            s_->TSLNAME_decoded_ = 1;
+        else if (result_ != Z_OK)
             return 0; /* Z_BUF_ERROR too: no progress, the stream stops short */
     }
     return 1;
 }
 #endif
 
-/* Puts the next `size` original bytes at `out`; 0 when they are not all
+/* Puts the next `size_` original bytes at `out_`; 0 when they are not all
    there or not sound. */
-static inline int TSLNAME_stream_next_(TSLNAME_stream *s, unsigned char *out, size_t size)
+static inline int TSLNAME_stream_next_(TSLNAME_stream *s_, unsigned char *out_, size_t size_)
 {
-    switch (s->TSLNAME_method_) {
+    switch (s_->TSLNAME_method_) {
     case TSLNAME_METHOD_STORED:
-        if (s->TSLNAME_stored_size_ != s->TSLNAME_size_)
+        if (s_->TSLNAME_stored_size_ != s_->TSLNAME_size_)
             return 0;
-        if (size > 0)
-            memcpy(out, s->TSLNAME_stored_ + s->TSLNAME_given_, size);
+        if (size_ > 0)
+            memcpy(out_, s_->TSLNAME_stored_ + s_->TSLNAME_given_, size_);
         return 1;
 #ifdef TSL_WITH_ZSTD
     case TSLNAME_METHOD_ZSTD: {
-        ZSTD_outBuffer buffer;
-        buffer.dst = out;
-        buffer.size = size;
-        buffer.pos = 0;
-        return TSLNAME_stream_zstd_(s, &buffer) && buffer.pos == size;
+        ZSTD_outBuffer buffer_;
+        buffer_.dst = out_;
+        buffer_.size = size_;
+        buffer_.pos = 0;
+        return TSLNAME_stream_zstd_(s_, &buffer_) && buffer_.pos == size_;
     }
 #endif
 #ifdef TSL_WITH_ZLIB
     case TSLNAME_METHOD_ZLIB: {
-        size_t made;
-        return TSLNAME_stream_zlib_(s, out, size, &made) && made == size;
+        size_t made_;
+        return TSLNAME_stream_zlib_(s_, out_, size_, &made_) && made_ == size_;
     }
 #endif
     default:
@@ -181,28 +195,28 @@ static inline int TSLNAME_stream_next_(TSLNAME_stream *s, unsigned char *out, si
 /* Whether the data ends exactly where the file does, once every byte of
    the file's size has been handed out: the decoder reaches the end of its
    frame (and its checksum) with no byte more, every stored byte used. */
-static inline int TSLNAME_stream_ends_(TSLNAME_stream *s)
+static inline int TSLNAME_stream_ends_(TSLNAME_stream *s_)
 {
-    switch (s->TSLNAME_method_) {
+    switch (s_->TSLNAME_method_) {
     case TSLNAME_METHOD_STORED:
         return 1;
 #ifdef TSL_WITH_ZSTD
     case TSLNAME_METHOD_ZSTD: {
-        unsigned char more;
-        ZSTD_outBuffer buffer;
-        buffer.dst = &more;
-        buffer.size = 1;
-        buffer.pos = 0;
-        return TSLNAME_stream_zstd_(s, &buffer) && buffer.pos == 0 && s->TSLNAME_decoded_ &&
-               s->TSLNAME_zstd_in_.pos == s->TSLNAME_zstd_in_.size;
+        unsigned char more_;
+        ZSTD_outBuffer buffer_;
+        buffer_.dst = &more_;
+        buffer_.size = 1;
+        buffer_.pos = 0;
+        return TSLNAME_stream_zstd_(s_, &buffer_) && buffer_.pos == 0 && s_->TSLNAME_decoded_ &&
+               s_->TSLNAME_zstd_in_.pos == s_->TSLNAME_zstd_in_.size;
     }
 #endif
 #ifdef TSL_WITH_ZLIB
     case TSLNAME_METHOD_ZLIB: {
-        unsigned char more;
-        size_t made;
-        return TSLNAME_stream_zlib_(s, &more, 1, &made) && made == 0 && s->TSLNAME_decoded_ &&
-               (size_t)(s->TSLNAME_zlib_.next_in - s->TSLNAME_stored_) == s->TSLNAME_stored_size_;
+        unsigned char more_;
+        size_t made_;
+        return TSLNAME_stream_zlib_(s_, &more_, 1, &made_) && made_ == 0 && s_->TSLNAME_decoded_ &&
+               TSLNAME_CAST_(size_t, s_->TSLNAME_zlib_.next_in - s_->TSLNAME_stored_) == s_->TSLNAME_stored_size_;
     }
 #endif
     default:
@@ -210,55 +224,55 @@ static inline int TSLNAME_stream_ends_(TSLNAME_stream *s)
     }
 }
 
-/* Puts the next bytes of the file into `buffer`: `capacity` of them, fewer
-   only at the end of the file, and returns their number; 0 at the end, on
-   an error (see TSLNAME_stream_error), or for a NULL buffer or a capacity
-   of 0. The bytes handed out are the file's: data that is damaged, ends
-   early or holds more than the file's size is an error as soon as the
-   decoder sees it, and the last piece is handed out only once the data is
-   seen to end there (with its checksum, where it has one). */
-static inline size_t TSLNAME_stream_read(TSLNAME_stream *s, void *buffer, size_t capacity)
+/* Puts the next bytes of the file into `buffer_`: `capacity_` of them,
+   fewer only at the end of the file, and returns their number; 0 at the
+   end, on an error (see TSLNAME_stream_error), or for a NULL buffer or a
+   capacity of 0. The bytes handed out are the file's: data that is
+   damaged, ends early or holds more than the file's size is an error as
+   soon as the decoder sees it, and the last piece is handed out only once
+   the data is seen to end there (with its checksum, where it has one). */
+static inline size_t TSLNAME_stream_read(TSLNAME_stream *s_, void *buffer_, size_t capacity_)
 {
-    size_t size;
-    if (s == NULL || s->TSLNAME_state_ != TSLNAME_STREAM_READING || buffer == NULL ||
-        (capacity == 0 && s->TSLNAME_given_ < s->TSLNAME_size_))
+    size_t size_;
+    if (s_ == TSLNAME_NULL_ || s_->TSLNAME_state_ != TSLNAME_STREAM_READING || buffer_ == TSLNAME_NULL_ ||
+        (capacity_ == 0 && s_->TSLNAME_given_ < s_->TSLNAME_size_))
         return 0;
-    size = s->TSLNAME_size_ - s->TSLNAME_given_;
-    if (size > capacity)
-        size = capacity;
-    if (!TSLNAME_stream_next_(s, (unsigned char *)buffer, size) ||
-        (s->TSLNAME_given_ + size == s->TSLNAME_size_ && !TSLNAME_stream_ends_(s))) {
-        s->TSLNAME_state_ = TSLNAME_STREAM_FAULT;
+    size_ = s_->TSLNAME_size_ - s_->TSLNAME_given_;
+    if (size_ > capacity_)
+        size_ = capacity_;
+    if (!TSLNAME_stream_next_(s_, TSLNAME_CAST_(unsigned char *, buffer_), size_) ||
+        (s_->TSLNAME_given_ + size_ == s_->TSLNAME_size_ && !TSLNAME_stream_ends_(s_))) {
+        s_->TSLNAME_state_ = TSLNAME_STREAM_FAULT;
         return 0;
     }
-    s->TSLNAME_given_ += size;
-    if (s->TSLNAME_given_ == s->TSLNAME_size_)
-        s->TSLNAME_state_ = TSLNAME_STREAM_END;
-    return size;
+    s_->TSLNAME_given_ += size_;
+    if (s_->TSLNAME_given_ == s_->TSLNAME_size_)
+        s_->TSLNAME_state_ = TSLNAME_STREAM_END;
+    return size_;
 }
 
 /* Non-zero once the stream met damaged data or memory ran out (its reads
    then return 0), and for a NULL stream, which gives no bytes. */
-static inline int TSLNAME_stream_error(const TSLNAME_stream *s)
+static inline int TSLNAME_stream_error(const TSLNAME_stream *s_)
 {
-    return s == NULL || s->TSLNAME_state_ == TSLNAME_STREAM_FAULT;
+    return s_ == TSLNAME_NULL_ || s_->TSLNAME_state_ == TSLNAME_STREAM_FAULT;
 }
 
 /* Frees the stream (NULL is allowed). */
-static inline void TSLNAME_close(TSLNAME_stream *s)
+static inline void TSLNAME_close(TSLNAME_stream *s_)
 {
-    if (s == NULL)
+    if (s_ == TSLNAME_NULL_)
         return;
 #ifdef TSL_WITH_ZSTD
     /* Kept for the next read while its buffers are those of a small file;
        a big file's window goes back to the system. */
-    if (s->TSLNAME_zstd_ != NULL && ZSTD_sizeof_DStream(s->TSLNAME_zstd_) <= TSLNAME_STREAM_KEPT_BYTES)
-        s->TSLNAME_zstd_ = TSLNAME_keep_(s->TSLNAME_zstd_);
-    ZSTD_freeDStream(s->TSLNAME_zstd_);
+    if (s_->TSLNAME_zstd_ != TSLNAME_NULL_ && ZSTD_sizeof_DStream(s_->TSLNAME_zstd_) <= TSLNAME_STREAM_KEPT_BYTES)
+        s_->TSLNAME_zstd_ = TSLNAME_keep_(s_->TSLNAME_zstd_);
+    ZSTD_freeDStream(s_->TSLNAME_zstd_);
 #endif
 #ifdef TSL_WITH_ZLIB
-    if (s->TSLNAME_zlib_open_)
-        inflateEnd(&s->TSLNAME_zlib_);
+    if (s_->TSLNAME_zlib_open_)
+        inflateEnd(&s_->TSLNAME_zlib_);
 #endif
-    free(s);
+    free(s_);
 }
