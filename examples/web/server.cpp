@@ -120,14 +120,15 @@ TRange ParseRange(const char* header, uint64_t size, uint64_t& first, uint64_t& 
     const size_t dash = text.find('-');
     if (dash == std::string_view::npos)
         return TRange::None;
+    // Digits only; a number past any file's size stays past it.
     const auto number = [](std::string_view digits, uint64_t& value) {
-        if (digits.empty() || digits.size() > 18)
+        if (digits.empty())
             return false;
         value = 0;
         for (const char c : digits) {
             if (c < '0' || c > '9')
                 return false;
-            value = value * 10 + static_cast<uint64_t>(c - '0');
+            value = value > UINT64_MAX / 10 - 1 ? UINT64_MAX : value * 10 + static_cast<uint64_t>(c - '0');
         }
         return true;
     };
