@@ -60,6 +60,8 @@ TEST_P(BundleWine, MingwProgramReadsEveryFile)
     const std::string missing = MissingTool({"x86_64-w64-mingw32-gcc-posix", "wine"});
     if (!missing.empty())
         GTEST_SKIP() << missing << " is not installed";
+    if (const std::string cannot = ProbeFailure("wine"); !cannot.empty())
+        GTEST_SKIP() << cannot;
     const TWineCase& c = GetParam();
     TScratchDir dir;
     const std::string folder = dir.File("in");
@@ -175,6 +177,8 @@ TEST_P(BundleLldLink, ProgramWithoutRuntimeReadsEveryFile)
     const std::string missing = MissingTool(tools);
     if (!missing.empty())
         GTEST_SKIP() << missing << " is not installed";
+    if (const std::string cannot = ProbeFailure("wine"); !cannot.empty())
+        GTEST_SKIP() << cannot;
     const std::string mingw = MingwRoot;
     if (compress == "zlib" && !std::filesystem::exists(mingw + "/lib/zlib1.dll"))
         GTEST_SKIP() << "libz-mingw-w64 is not installed";
