@@ -295,9 +295,8 @@ TEST(ObjectLike, MipsWithoutAbicallsLinksWithoutWarningAndRuns)
     const std::string start = dir.File("start.o");
     RunOk("mipsel-linux-gnu-gcc",
           {"-O2", "-mno-abicalls", "-fno-pic", "-ffreestanding", "-c", source, "-o", start});
-    RunOk(TESSALOOM_CLI_PATH,
-          {"--object", "elf32-tradlittlemips", "--const", "-n", "blob", "-o", dir.File("table.o"), input});
-    RunOk(TESSALOOM_CLI_PATH, {"--object-like", start, "--const", "-n", "blob", "-o", dir.File("like.o"), input});
+    RunCliOk({"--object", "elf32-tradlittlemips", "--const", "-n", "blob", "-o", dir.File("table.o"), input});
+    RunCliOk({"--object-like", start, "--const", "-n", "blob", "-o", dir.File("like.o"), input});
 
     // MIPS' entry is __start, which GNU ld warns of when it is not there.
     const std::vector<std::string> link{"-static", "-nostdlib", "-Wl,-e,_start", "-Wl,--fatal-warnings", start};
