@@ -113,6 +113,8 @@ class RuntimeAsItStands : public testing::TestWithParam<TRuntimeCase> {};
 TEST_P(RuntimeAsItStands, ReadsEveryFileBack)
 {
     SKIP_ON_WINDOWS("runs Linux compilers");
+    if (!TargetEmulator().empty())
+        GTEST_SKIP() << "builds its check with the build machine's own compilers, and this build is for another machine";
     const TRuntimeCase& c = GetParam();
     const std::string missing = MissingTool({c.Compiler});
     if (!missing.empty())
