@@ -40,6 +40,8 @@ TEST_P(BundleTargets, EveryFileComesBackUnderEmulation)
     const std::string missing = MissingTool({compiler, c.Emulator});
     if (!missing.empty())
         GTEST_SKIP() << "needs " << missing << " (script/bootstrap installs it)";
+    if (const std::string cannot = ProbeFailure(c.Emulator); !cannot.empty())
+        GTEST_SKIP() << "runs " << c.Target << " programs: " << cannot;
     TScratchDir dir;
     const std::string folder = dir.File("in");
     MakeAwkwardFolder(folder);

@@ -65,6 +65,8 @@ TEST_P(BundleWine, MingwProgramReadsEveryFile)
     const std::string missing = MissingTool({"x86_64-w64-mingw32-gcc-posix", "wine"});
     if (!missing.empty())
         GTEST_SKIP() << missing << " is not installed";
+    if (const std::string cannot = ProbeFailure("wine"); !cannot.empty())
+        GTEST_SKIP() << cannot;
     const TWineCase& c = GetParam();
     TScratchDir dir;
     const std::string folder = dir.File("in");
@@ -248,6 +250,8 @@ TEST_P(BundleLldLink, ProgramWithoutRuntimeReadsEveryFile)
     const std::string missing = MissingForLldLink(compress);
     if (!missing.empty())
         GTEST_SKIP() << missing << " is not installed";
+    if (const std::string cannot = ProbeFailure("wine"); !cannot.empty())
+        GTEST_SKIP() << cannot;
     TScratchDir dir;
     const size_t count = MakeAwkwardFolder(dir.File("in"));
     WriteBundle(dir, "plain", "pe-x86-64", "", {dir.File("in")});

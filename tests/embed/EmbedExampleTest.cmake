@@ -95,10 +95,12 @@ endfunction()
 check_rebuilds(${WORK_DIR}/installed ${compilers})
 # The same example for Windows, cross-built with mingw-w64 against the
 # installed tool, which runs on this machine: the default form is a COFF
-# object linked by GNU ld, and the program runs under wine.
+# object linked by GNU ld, and the program runs under wine where wine can
+# start it (not Debian's wine on arm64, which starts ARM64 programs only).
 find_program(mingw_gcc x86_64-w64-mingw32-gcc-posix)
 find_program(wine wine)
 if(mingw_gcc AND wine)
+  probe_failure(wine wine_cannot)
   set(win_build ${WORK_DIR}/mingw)
   run(ignored ${CMAKE_COMMAND} -S ${example} -B ${win_build} -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
       -DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/toolchains/mingw-w64-x86_64.cmake
@@ -107,6 +109,10 @@ if(mingw_gcc AND wine)
   if(NOT EXISTS ${win_build}/tessaloom/message_txt.obj)
     message(FATAL_ERROR "the Windows build did not embed the data as an object file")
   endif()
+endif()
+if(mingw_gcc AND wine AND wine_cannot)
+  message(STATUS "embed_example.exe: not run, ${wine_cannot}")
+elseif(mingw_gcc AND wine)
   # wine's first program in a prefix starts its services, which keep the
   # output they were given: a file here, never a pipe this test waits on.
   set(wine_env ${CMAKE_COMMAND} -E env WINEPREFIX=${WORK_DIR}/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)

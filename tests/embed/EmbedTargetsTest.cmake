@@ -1,5 +1,5 @@
 # Run by ctest (see CMakeLists.txt here) with BUILD_DIR, WORK_DIR, LIBDIR,
-# GENERATOR and MAKE_PROGRAM set.
+# GENERATOR, MAKE_PROGRAM, HOST_PROCESSOR, PROBE and PROBE_DIR set.
 #
 # tessaloom_embed()'s default form with the compilers of other targets and
 # the flags that change what their objects must state: the probe's object
@@ -93,8 +93,9 @@ tessaloom_embed(program ${WORK_DIR}/data.bin NAME blob CONST)
 endfunction()
 
 # The ELF targets: the compiler, the flags, the link flags, the features the
-# program keeps (readelf -n), the emulator, and what the embedded object's
-# header must state (readelf -h). RISC-V is linked by ld.lld, which compares
+# program keeps (readelf -n), the emulator, what the embedded object's
+# header must state (readelf -h), and the machine (uname -m) that runs the
+# program natively, without the emulator. RISC-V is linked by ld.lld, which compares
 # the float ABI of every object, code or not. MIPS code is built without
 # abicalls, which a program that sets up no GOT pointer needs, and GNU ld
 # warns of an object that states abicalls among objects without; s390x is
@@ -103,13 +104,13 @@ set(freestanding "-O2 -ffreestanding -fno-stack-protector")
 set(nolibc "-nostdlib -static -Wl,--fatal-warnings")
 set(mips "-mno-abicalls -fno-pic|${nolibc} -Wl,-e,_start") # the flags and the link flags
 set(elf_cases
-  "x86-64|gcc|-fcf-protection=full|-nostdlib -static -Wl,-z,cet-report=error|x86 feature: IBT, SHSTK||"
-  "aarch64|aarch64-linux-gnu-gcc|-mbranch-protection=standard|${nolibc} -Wl,-z,force-bti|AArch64 feature: BTI, PAC|qemu-aarch64|"
-  "riscv64-lp64|riscv64-linux-gnu-gcc|-march=rv64imac -mabi=lp64|-static||qemu-riscv64|soft-float ABI"
-  "ppc64el|powerpc64le-linux-gnu-gcc||${nolibc}||qemu-ppc64le|0x2, abiv2"
-  "mipsel|mipsel-linux-gnu-gcc|${mips}||qemu-mipsel|0x70001000, o32, mips32r2"
-  "mips64el|mips64el-linux-gnuabi64-gcc|${mips}||qemu-mips64el|0x80000000, mips64r2"
-  "s390x|s390x-linux-gnu-gcc||${nolibc}||qemu-s390x|big endian")
+  "x86-64|x86_64-linux-gnu-gcc|-fcf-protection=full|-nostdlib -static -Wl,-z,cet-report=error|x86 feature: IBT, SHSTK|qemu-x86_64||x86_64"
+  "aarch64|aarch64-linux-gnu-gcc|-mbranch-protection=standard|${nolibc} -Wl,-z,force-bti|AArch64 feature: BTI, PAC|qemu-aarch64||aarch64"
+  "riscv64-lp64|riscv64-linux-gnu-gcc|-march=rv64imac -mabi=lp64|-static||qemu-riscv64|soft-float ABI|riscv64"
+  "ppc64el|powerpc64le-linux-gnu-gcc||${nolibc}||qemu-ppc64le|0x2, abiv2|ppc64le"
+  "mipsel|mipsel-linux-gnu-gcc|${mips}||qemu-mipsel|0x70001000, o32, mips32r2|mips"
+  "mips64el|mips64el-linux-gnuabi64-gcc|${mips}||qemu-mips64el|0x80000000, mips64r2|mips64"
+  "s390x|s390x-linux-gnu-gcc||${nolibc}||qemu-s390x|big endian|s390x")
 foreach(case IN LISTS elf_cases)
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 name)
@@ -119,6 +120,10 @@ foreach(case IN LISTS elf_cases)
   list(GET case 4 features)
   list(GET case 5 emulator)
   list(GET case 6 header_states)
+  list(GET case 7 machine)
+  if(machine STREQUAL HOST_PROCESSOR)
+    set(emulator "")
+  endif()
   set(tools_found TRUE)
   set(linker_tool "")
   if(name STREQUAL "riscv64-lp64")
@@ -133,6 +138,13 @@ foreach(case IN LISTS elf_cases)
   endforeach()
   if(NOT tools_found)
     continue()
+  endif()
+  if(emulator)
+    probe_failure(${emulator} cannot)
+    if(cannot)
+      message(STATUS "${name}: skipped, ${cannot}")
+      continue()
+    endif()
   endif()
   set(linker "")
   if(name STREQUAL "riscv64-lp64")

@@ -23,3 +23,16 @@ function(fnv file out)
   string(REPEAT "0" ${zeros} pad)
   set(${out} "${pad}${hash}" PARENT_SCOPE)
 endfunction()
+
+# Why this machine cannot run the programs that the probe `name` of
+# script/probe tries (wine, qemu-arm, ...), or empty when it can: what the
+# probe test of this ctest run recorded in PROBE_DIR, or a probe run now.
+function(probe_failure name out)
+  if(EXISTS ${PROBE_DIR}/${name})
+    file(READ ${PROBE_DIR}/${name} answer)
+  else()
+    execute_process(COMMAND ${PROBE} ${name} OUTPUT_VARIABLE answer ERROR_VARIABLE answer)
+  endif()
+  string(STRIP "${answer}" answer)
+  set(${out} "${answer}" PARENT_SCOPE)
+endfunction()

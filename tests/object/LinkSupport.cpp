@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -100,6 +102,41 @@ TProcessResult RunOk(const std::string& program, const std::vector<std::string>&
         command += " " + a;
     EXPECT_EQ(result.ExitCode, 0) << command << "\nstdout: " << result.Out << "\nstderr: " << result.Err;
     return result;
+}
+
+std::string ProbeFailure(const std::string& probe)
+{
+    std::string answer;
+    std::ifstream recorded(std::filesystem::path(TESSALOOM_PROBE_DIR) / probe, std::ios::binary);
+    if (recorded) {
+        answer.assign(std::istreambuf_iterator<char>(recorded), std::istreambuf_iterator<char>());
+    } else {
+        const TProcessResult run = RunProcess(TESSALOOM_PROBE, {probe});
+        if (run.ExitCode != 0)
+            answer = run.Out.empty() ? "script/probe " + probe + " failed: " + run.Err : run.Out;
+    }
+    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r'))
+        answer.pop_back();
+    return answer;
+}
+
+std::string CannotRunProgramOf(const TObjectTarget& target, const std::string& emulator)
+{
+    if (HostObjectTarget() == &target)
+        return {};
+    if (ToolPath(emulator).empty())
+        return "needs " + emulator + " (script/bootstrap installs it)";
+    return ProbeFailure(emulator);
+}
+
+TProcessResult RunProgramOf(const TObjectTarget& target, const std::string& emulator,
+                            const std::vector<std::string>& emulatorArgs, const std::string& program)
+{
+    if (HostObjectTarget() == &target)
+        return RunTargetProgram(program, {});
+    std::vector<std::string> args = emulatorArgs;
+    args.push_back(program);
+    return RunProcess(emulator, args);
 }
 
 TProcessResult RunCliOk(const std::vector<std::string>& args)

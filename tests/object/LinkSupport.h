@@ -23,6 +23,23 @@ std::string MissingTool(const std::vector<std::string>& tools);
 // unless it exits 0.
 TProcessResult RunOk(const std::string& program, const std::vector<std::string>& args);
 
+// Why this machine cannot run the programs that `probe` of script/probe
+// tries ("wine": x86-64 Windows programs; "qemu-arm" and the like: Linux
+// programs of another architecture under qemu-user), in one line; empty
+// when it can. The answer is the one this ctest run's probe test recorded
+// (the fixtures probe_wine and probe_qemu), or, for a test program run by
+// hand, a probe run now.
+std::string ProbeFailure(const std::string& probe);
+
+// A Linux program linked for `target` runs as the machine under test runs
+// its own programs (RunTargetProgram) when `target` is its own, and under
+// `emulator`, qemu-user, with `emulatorArgs` before the program otherwise.
+// Why it cannot run here, empty when it can: a missing tool or the probe's
+// answer.
+std::string CannotRunProgramOf(const TObjectTarget& target, const std::string& emulator);
+TProcessResult RunProgramOf(const TObjectTarget& target, const std::string& emulator,
+                            const std::vector<std::string>& emulatorArgs, const std::string& program);
+
 // Runs the tessaloom-cli under test (through the emulator of a cross build)
 // and fails the test unless it exits 0.
 TProcessResult RunCliOk(const std::vector<std::string>& args);

@@ -34,13 +34,13 @@ struct TNoteCase {
     const char* Target;
     std::string Compiler, Linker, Hardening, Features;
     std::vector<std::string> ReportFlags; // make the link fail on an input that lacks a feature
-    std::string Emulator;                 // empty: the program runs here
+    std::string Emulator;                 // where the target is not the machine's own
     std::string Exit;                     // the statement of _start that leaves with `code`
 };
 
 const std::vector<TNoteCase> NoteCases{
     {"elf64-x86-64", "x86_64-linux-gnu-gcc", "x86_64-linux-gnu-ld", "-fcf-protection=full", "x86 feature: IBT, SHSTK",
-     {"-Wl,-z,cet-report=error"}, "",
+     {"-Wl,-z,cet-report=error"}, "qemu-x86_64",
      "    __asm__ volatile(\"syscall\" : : \"a\"(60), \"D\"(code));\n"},
     {"elf32-i386", "i686-linux-gnu-gcc", "i686-linux-gnu-ld", "-fcf-protection=full", "x86 feature: IBT, SHSTK",
      {"-Wl,-z,cet-report=error"}, "qemu-i386",
@@ -81,14 +81,12 @@ TEST_P(PropertyNoteTest, AProgramKeepsExactlyTheFeaturesOfItsOtherInputs)
 {
     SKIP_ON_WINDOWS("runs Linux compilers, linkers and emulators");
     const TNoteCase& c = GetParam();
-    std::vector<std::string> tools{c.Compiler, c.Linker, "readelf"};
-    if (!c.Emulator.empty())
-        tools.push_back(c.Emulator);
-    const std::string missing = MissingTool(tools);
+    const std::string missing = MissingTool({c.Compiler, c.Linker, "readelf"});
     if (!missing.empty())
         GTEST_SKIP() << "needs " << missing << " (script/bootstrap installs it)";
-    if (c.Emulator.empty() && HostObjectTarget() != FindObjectTarget(c.Target))
-        GTEST_SKIP() << "runs " << c.Target << " programs natively, and this is another system";
+    const TObjectTarget& target = *FindObjectTarget(c.Target);
+    if (const std::string cannot = CannotRunProgramOf(target, c.Emulator); !cannot.empty())
+        GTEST_SKIP() << "runs " << c.Target << " programs: " << cannot;
 
     TScratchDir dir;
     const std::string input = dir.Write("in.bin", "data");
@@ -115,7 +113,7 @@ TEST_P(PropertyNoteTest, AProgramKeepsExactlyTheFeaturesOfItsOtherInputs)
     if (RunOk(c.Compiler, link).ExitCode != 0)
         return;
     EXPECT_EQ(Properties(program), c.Features + "\n");
-    const TProcessResult run = c.Emulator.empty() ? RunProcess(program, {}) : RunProcess(c.Emulator, {program});
+    const TProcessResult run = RunProgramOf(target, c.Emulator, {}, program);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
 
     link[4] = plain;
@@ -246,9 +244,12 @@ INSTANTIATE_TEST_SUITE_P(Compilers, ObjectLikeCompilerTest, testing::ValuesIn(Co
 TEST(ObjectLike, SoftFloatRiscVLinksWithLldAndRuns)
 {
     SKIP_ON_WINDOWS("runs Linux compilers, linkers and emulators");
-    const std::string missing = MissingTool({"riscv64-linux-gnu-gcc", "ld.lld-14", "qemu-riscv64"});
+    const std::string missing = MissingTool({"riscv64-linux-gnu-gcc", "ld.lld-14"});
     if (!missing.empty())
         GTEST_SKIP() << "needs " << missing << " (script/bootstrap installs it)";
+    const TObjectTarget& target = *FindObjectTarget("elf64-littleriscv");
+    if (const std::string cannot = CannotRunProgramOf(target, "qemu-riscv64"); !cannot.empty())
+        GTEST_SKIP() << "runs RISC-V programs: " << cannot;
     TScratchDir dir;
     const std::string input = dir.Write("in.bin", "data");
     const std::string exit = "    register long a0 __asm__(\"a0\") = code;\n"
@@ -268,7 +269,7 @@ TEST(ObjectLike, SoftFloatRiscVLinksWithLldAndRuns)
     const std::string program = dir.File("program");
     if (RunOk("ld.lld-14", {"--fatal-warnings", "-o", program, start, dir.File("like.o")}).ExitCode != 0)
         return;
-    const TProcessResult run = RunProcess("qemu-riscv64", {program});
+    const TProcessResult run = RunProgramOf(target, "qemu-riscv64", {}, program);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
 }
 
@@ -279,9 +280,12 @@ TEST(ObjectLike, SoftFloatRiscVLinksWithLldAndRuns)
 TEST(ObjectLike, MipsWithoutAbicallsLinksWithoutWarningAndRuns)
 {
     SKIP_ON_WINDOWS("runs Linux compilers, linkers and emulators");
-    const std::string missing = MissingTool({"mipsel-linux-gnu-gcc", "qemu-mipsel"});
+    const std::string missing = MissingTool({"mipsel-linux-gnu-gcc"});
     if (!missing.empty())
         GTEST_SKIP() << "needs " << missing << " (script/bootstrap installs it)";
+    const TObjectTarget& target = *FindObjectTarget("elf32-tradlittlemips");
+    if (const std::string cannot = CannotRunProgramOf(target, "qemu-mipsel"); !cannot.empty())
+        GTEST_SKIP() << "runs mipsel programs: " << cannot;
     TScratchDir dir;
     const std::string input = dir.Write("in.bin", "data");
     const std::string exit = "    register long a0 __asm__(\"$4\") = code;\n"
@@ -306,7 +310,7 @@ TEST(ObjectLike, MipsWithoutAbicallsLinksWithoutWarningAndRuns)
     taken.insert(taken.end(), {dir.File("like.o"), "-o", program});
     if (RunOk("mipsel-linux-gnu-gcc", taken).ExitCode != 0)
         return;
-    const TProcessResult run = RunProcess("qemu-mipsel", {program});
+    const TProcessResult run = RunProgramOf(target, "qemu-mipsel", {}, program);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
 }
 

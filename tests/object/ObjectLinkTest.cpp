@@ -1,6 +1,6 @@
 // The objects handed to the linkers that read them for real: GNU ld through
 // gcc and Debian's cross compilers for every architecture Debian releases
-// (run natively or under qemu-user),
+// (run natively on their own machine, under qemu-user elsewhere),
 // lld-link for the Windows targets no machine here runs, and ld64.lld for
 // macOS. The program linked with them (LinkSupport.h) checks that each
 // symbol holds its bytes, aligned or packed as asked. The Windows programs
@@ -25,7 +25,7 @@ struct TGnuCase {
     const char* Target;
     std::string Compiler;
     std::vector<std::string> Flags;
-    std::string Emulator; // empty: the program runs here
+    std::string Emulator; // where the target is not the machine's own
     // Before the program: where the emulator finds the cross C library of a
     // program linked against it, as Debian links them (PIE, shared libc).
     std::vector<std::string> EmulatorArgs = {};
@@ -33,7 +33,7 @@ struct TGnuCase {
 };
 
 const std::vector<TGnuCase> GnuCases{
-    {"elf64-x86-64", "x86_64-linux-gnu-gcc", {}, ""}, // run natively: an x86-64 Linux host
+    {"elf64-x86-64", "x86_64-linux-gnu-gcc", {}, "qemu-x86_64", {"-L", "/usr/x86_64-linux-gnu"}},
     {"elf32-i386", "i686-linux-gnu-gcc", {"-static"}, "qemu-i386"},
     {"elf64-littleaarch64", "aarch64-linux-gnu-gcc", {"-static"}, "qemu-aarch64"},
     {"elf32-littlearm", "arm-linux-gnueabihf-gcc", {"-static"}, "qemu-arm"},
@@ -60,14 +60,12 @@ TEST_P(GnuLinkTest, LinksWithoutWarningsRunsAndDropsTheUnusedArray)
     std::vector<std::string> tools{c.Compiler, "llvm-nm-14"};
     if (c.Lld)
         tools.push_back("ld.lld-14");
-    if (!c.Emulator.empty())
-        tools.push_back(c.Emulator);
     const std::string missing = MissingTool(tools);
     if (!missing.empty())
         GTEST_SKIP() << "needs " << missing << " (script/bootstrap installs it)";
     const TObjectTarget& target = *FindObjectTarget(c.Target);
-    if (c.Emulator.empty() && HostObjectTarget() != &target)
-        GTEST_SKIP() << "runs " << c.Target << " programs natively, and this is another system";
+    if (const std::string cannot = CannotRunProgramOf(target, c.Emulator); !cannot.empty())
+        GTEST_SKIP() << "runs " << c.Target << " programs: " << cannot;
 
     TScratchDir dir;
     const std::vector<std::string> objects = WriteProgramObjects(dir, target, /*withUnused=*/true);
@@ -86,9 +84,7 @@ TEST_P(GnuLinkTest, LinksWithoutWarningsRunsAndDropsTheUnusedArray)
     if (RunOk(c.Compiler, link).ExitCode != 0)
         return;
 
-    std::vector<std::string> emulated = c.EmulatorArgs;
-    emulated.push_back(program);
-    const TProcessResult run = c.Emulator.empty() ? RunProcess(program, {}) : RunProcess(c.Emulator, emulated);
+    const TProcessResult run = RunProgramOf(target, c.Emulator, c.EmulatorArgs, program);
     EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
     EXPECT_EQ(run.Out, "ok\n");
 

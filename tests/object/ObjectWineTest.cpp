@@ -40,6 +40,8 @@ TEST(ObjectWine, MingwLinksWithoutWarningsAndRuns)
     const std::string missing = MissingTool({"x86_64-w64-mingw32-gcc-posix", "wine"});
     if (!missing.empty())
         GTEST_SKIP() << "needs " << missing << " (script/bootstrap installs it)";
+    if (const std::string cannot = ProbeFailure("wine"); !cannot.empty())
+        GTEST_SKIP() << cannot;
     TScratchDir dir;
     std::vector<std::string> link{"-O2", dir.Write("main.c", CheckProgramSource(TProgramEntry::Main)), "-o",
                                   dir.File("check.exe"), "-Wl,--fatal-warnings"};
@@ -60,6 +62,8 @@ TEST(ObjectWine, LldLinkLinksWithClangClAndRuns)
     const std::string missing = MissingTool(tools);
     if (!missing.empty())
         GTEST_SKIP() << "needs " << missing << " (script/bootstrap installs it)";
+    if (const std::string cannot = ProbeFailure("wine"); !cannot.empty())
+        GTEST_SKIP() << cannot;
     TScratchDir dir;
     const std::string program = LinkWithLldLink(dir, WriteProgramObjects(dir, *FindObjectTarget("pe-x86-64")),
                                                 "x86_64-pc-windows-msvc", "x64", "i386:x86-64");

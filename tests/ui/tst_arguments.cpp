@@ -42,11 +42,32 @@ QProcessEnvironment Without(const std::map<QString, QString>& set = {})
     return env;
 }
 
+// Why QProcess cannot start a program on this machine, or empty when it
+// can; tried once. Under qemu-user 7.2 (Debian 12's) it cannot: Qt starts
+// the child with clone(CLONE_PIDFD) once the kernel has answered that it
+// knows pidfds, and qemu refuses that clone with EINVAL.
+QString CannotStartPrograms()
+{
+    static const QString reason = [] {
+        QProcess process;
+        process.start(QStringLiteral(TESSALOOM_APP_PATH), {QStringLiteral("--version")});
+        if (process.waitForStarted(60000)) {
+            process.waitForFinished(60000);
+            return QString();
+        }
+        return "QProcess cannot start a program here (" + process.errorString() +
+               "); under qemu-user 7.2, Qt's clone(CLONE_PIDFD) is refused";
+    }();
+    return reason;
+}
+
 TRun RunTessaloom(const QStringList& args, const QProcessEnvironment& env)
 {
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(TESSALOOM_APP_PATH), args);
+    if (!process.waitForStarted(60000))
+        return {-1, {}, "did not start: " + process.errorString()};
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
@@ -175,6 +196,8 @@ private slots:
         if (QTest::currentDataTag() == QLatin1String("no display"))
             QSKIP("Windows always has a display: the window would open");
 #endif
+        if (const QString cannot = CannotStartPrograms(); !cannot.isEmpty())
+            QSKIP(qPrintable(cannot));
         const TRun run = RunTessaloom(args, Without());
         QCOMPARE(run.err, err);
         QCOMPARE(run.out, out);
@@ -214,6 +237,8 @@ private slots:
         // console cannot start its platform, and the box waits for a click.
         QSKIP("on Windows Qt tells a platform failure in a message box of its own");
 #endif
+        if (const QString cannot = CannotStartPrograms(); !cannot.isEmpty())
+            QSKIP(qPrintable(cannot));
         QVERIFY(!QFile::exists("/tmp/.X11-unix/X4242"));
         const TRun run = RunTessaloom({}, Without({{variable, value}}));
         QCOMPARE(LastLine(run.err), lastLine);
@@ -229,6 +254,8 @@ private slots:
 #ifdef Q_OS_WIN
         QSKIP(UiTest::NoFifos);
 #else
+        if (const QString cannot = CannotStartPrograms(); !cannot.isEmpty())
+            QSKIP(qPrintable(cannot));
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QByteArray fifo = QFile::encodeName(dir.filePath("input pipe"));
@@ -238,7 +265,7 @@ private slots:
         process.setProcessEnvironment(Without({{"QT_QPA_PLATFORM", "offscreen"}}));
         process.setWorkingDirectory(dir.path());
         process.start(QStringLiteral(TESSALOOM_APP_PATH), {"input pipe"});
-        QVERIFY(process.waitForStarted());
+        QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
 
         // Opening for writing without blocking fails until a reader is there.
         int fd = -1;

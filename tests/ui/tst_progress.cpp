@@ -296,7 +296,11 @@ private slots:
         ErrorBoxRecorder errors;
 
         bool seen = false;
-        QTimer::singleShot(150, [&] {
+        // The timers end with the test: one still waiting when the test
+        // returns would fire in a later test, on this test's variables, long
+        // gone (it did so under qemu-user, where the tests run slower).
+        QObject timers;
+        QTimer::singleShot(150, &timers, [&] {
             if (TProgressDialog* dialog = ShownProgressDialog()) {
                 seen = dialog->lbText->text() == QLatin1String("Loading fifo");
                 QTest::mouseClick(dialog->btCancel, Qt::LeftButton);
@@ -304,7 +308,7 @@ private slots:
         });
         // Should the dialog not be there, end the wait another way so the
         // test fails instead of hanging.
-        QTimer::singleShot(5000, [&] {
+        QTimer::singleShot(5000, &timers, [&] {
             const int fd = open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0)
                 close(fd);
@@ -340,7 +344,8 @@ private slots:
         });
 
         QElapsedTimer sinceCancel;
-        QTimer::singleShot(400, [&] {
+        QObject timers; // they end with the test, as above
+        QTimer::singleShot(400, &timers, [&] {
             if (TProgressDialog* dialog = ShownProgressDialog()) {
                 QTest::mouseClick(dialog->btCancel, Qt::LeftButton);
                 sinceCancel.start();
@@ -348,7 +353,7 @@ private slots:
         });
         // Should Cancel not end the wait, the writer's end does, so that
         // the test fails instead of hanging.
-        QTimer::singleShot(5000, [&] {
+        QTimer::singleShot(5000, &timers, [&] {
             if (writeEnd >= 0)
                 close(std::exchange(writeEnd, -1));
         });
@@ -379,7 +384,8 @@ private slots:
         ErrorBoxRecorder errors;
         // Should the wait not end on Cancel, end it another way so the test
         // fails instead of hanging.
-        QTimer::singleShot(5000, [&] { ReadAndClose(fifo, 0, false); });
+        QObject timers; // it ends with the test, as above
+        QTimer::singleShot(5000, &timers, [&] { ReadAndClose(fifo, 0, false); });
         {
             ProgressWatcher watcher;
             watcher.onUpdate = CancelAtOnce;
