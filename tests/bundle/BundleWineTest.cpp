@@ -211,7 +211,9 @@ TEST_P(BundleLldLink, ProgramWithoutRuntimeReadsEveryFile)
         RunOk("x86_64-w64-mingw32-gcc-posix", {"-shared", "-static", "-o", dir.File("zstd.dll"), "-Wl,--whole-archive",
                                                zstd + "/lib/libzstd.a", "-Wl,--no-whole-archive"});
         libraries.push_back(MakeImportLibrary(
-            dir, "zstd.dll", {"ZSTD_createDCtx", "ZSTD_freeDCtx", "ZSTD_decompressDCtx", "ZSTD_isError"},
+            dir, "zstd.dll",
+            {"ZSTD_createDCtx", "ZSTD_freeDCtx", "ZSTD_decompressDCtx", "ZSTD_isError", "ZSTD_DCtx_reset",
+             "ZSTD_createDDict", "ZSTD_freeDDict", "ZSTD_DCtx_refDDict"},
             "i386:x86-64"));
     } else if (compress == "zlib") {
         for (const char* header : {"zlib.h", "zconf.h"})

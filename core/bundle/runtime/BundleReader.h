@@ -256,6 +256,45 @@ static inline ZSTD_DCtx *TSLNAME_keep_(ZSTD_DCtx *put)
     return put;
 #endif
 }
+
+/* Makes `context` decode with the bundle's dictionary, for the frames of
+   TSLNAME_METHOD_ZSTD_DICTIONARY: the one prepared dictionary kept for
+   every read, made from the bundle's bytes at the first read that needs
+   it (zstd only reads it while it decodes, so threads share it); where the
+   compiler has no atomic exchange, one the context makes for itself. 0
+   when memory runs out. The context holds it until it is reset. */
+static inline int TSLNAME_use_dictionary_(ZSTD_DCtx *context)
+{
+    const unsigned char *base = TSLNAME_base_();
+    const void *bytes = base + (size_t)TSLNAME_u64_(base + TSLNAME_HEAD_DICTIONARY);
+    size_t size = (size_t)TSLNAME_u64_(base + TSLNAME_HEAD_DICTIONARY_SIZE);
+#if defined(__GNUC__) || defined(__clang__) || defined(_MSC_VER)
+    static ZSTD_DDict *kept;
+    ZSTD_DDict *made;
+#if defined(__GNUC__) || defined(__clang__)
+    ZSTD_DDict *before = __atomic_load_n(&kept, __ATOMIC_ACQUIRE);
+#else
+    ZSTD_DDict *before = (ZSTD_DDict *)_InterlockedCompareExchangePointer((void *volatile *)&kept, NULL, NULL);
+#endif
+    if (before == NULL) {
+        if ((made = ZSTD_createDDict(bytes, size)) == NULL)
+            return 0;
+        /* Of two threads that made one at once, the first keeps its own. */
+#if defined(__GNUC__) || defined(__clang__)
+        if (__atomic_compare_exchange_n(&kept, &before, made, 0, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+            before = made;
+#else
+        if ((before = (ZSTD_DDict *)_InterlockedCompareExchangePointer((void *volatile *)&kept, made, NULL)) == NULL)
+            before = made;
+#endif
+        else
+            ZSTD_freeDDict(made);
+    }
+    return !ZSTD_isError(ZSTD_DCtx_refDDict(context, before));
+#else
+    return !ZSTD_isError(ZSTD_DCtx_loadDictionary(context, bytes, size));
+#endif
+}
 #endif
 
 /* Puts the file's original bytes into `buffer` and returns their number;
@@ -288,6 +327,20 @@ static inline size_t TSLNAME_read(const TSLNAME_file *f, void *buffer, size_t ca
         n = ZSTD_decompressDCtx(context, buffer, size, stored, storedSize);
         ZSTD_freeDCtx(TSLNAME_keep_(context));
         return !ZSTD_isError(n) && n == size ? size : 0;
+    }
+    case TSLNAME_METHOD_ZSTD_DICTIONARY: {
+        ZSTD_DCtx *context = TSLNAME_keep_(NULL);
+        size_t n = 0;
+        int sound;
+        if (context == NULL && (context = ZSTD_createDCtx()) == NULL)
+            return 0;
+        sound = TSLNAME_use_dictionary_(context);
+        if (sound)
+            n = ZSTD_decompressDCtx(context, buffer, size, stored, storedSize);
+        /* Kept without the dictionary, for frames made without one. */
+        ZSTD_DCtx_reset(context, ZSTD_reset_session_and_parameters);
+        ZSTD_freeDCtx(TSLNAME_keep_(context));
+        return sound && !ZSTD_isError(n) && n == size ? size : 0;
     }
 #endif
 #ifdef TSL_WITH_ZLIB

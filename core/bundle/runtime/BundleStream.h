@@ -73,10 +73,15 @@ static inline TSLNAME_stream *TSLNAME_open(const TSLNAME_file *f)
     /* The context TSLNAME_read keeps, when there is one, saves making one
        for each stream; its buffers come with the first read, once the
        frame has told their size. */
-    if (s->TSLNAME_method_ == TSLNAME_METHOD_ZSTD) {
+    if (s->TSLNAME_method_ == TSLNAME_METHOD_ZSTD || s->TSLNAME_method_ == TSLNAME_METHOD_ZSTD_DICTIONARY) {
         if ((s->TSLNAME_zstd_ = TSLNAME_keep_(NULL)) != NULL)
             ZSTD_initDStream(s->TSLNAME_zstd_);
         else if ((s->TSLNAME_zstd_ = ZSTD_createDStream()) == NULL) {
+            free(s);
+            return NULL;
+        }
+        if (s->TSLNAME_method_ == TSLNAME_METHOD_ZSTD_DICTIONARY && !TSLNAME_use_dictionary_(s->TSLNAME_zstd_)) {
+            ZSTD_freeDStream(s->TSLNAME_zstd_);
             free(s);
             return NULL;
         }
@@ -159,7 +164,8 @@ static inline int TSLNAME_stream_next_(TSLNAME_stream *s, unsigned char *out, si
             memcpy(out, s->TSLNAME_stored_ + s->TSLNAME_given_, size);
         return 1;
 #ifdef TSL_WITH_ZSTD
-    case TSLNAME_METHOD_ZSTD: {
+    case TSLNAME_METHOD_ZSTD:
+    case TSLNAME_METHOD_ZSTD_DICTIONARY: {
         ZSTD_outBuffer buffer;
         buffer.dst = out;
         buffer.size = size;
@@ -187,7 +193,8 @@ static inline int TSLNAME_stream_ends_(TSLNAME_stream *s)
     case TSLNAME_METHOD_STORED:
         return 1;
 #ifdef TSL_WITH_ZSTD
-    case TSLNAME_METHOD_ZSTD: {
+    case TSLNAME_METHOD_ZSTD:
+    case TSLNAME_METHOD_ZSTD_DICTIONARY: {
         unsigned char more;
         ZSTD_outBuffer buffer;
         buffer.dst = &more;
@@ -251,7 +258,10 @@ static inline void TSLNAME_close(TSLNAME_stream *s)
         return;
 #ifdef TSL_WITH_ZSTD
     /* Kept for the next read while its buffers are those of a small file;
-       a big file's window goes back to the system. */
+       a big file's window goes back to the system. It is kept without the
+       dictionary, for frames made without one. */
+    if (s->TSLNAME_zstd_ != NULL && s->TSLNAME_method_ == TSLNAME_METHOD_ZSTD_DICTIONARY)
+        ZSTD_DCtx_reset(s->TSLNAME_zstd_, ZSTD_reset_session_and_parameters);
     if (s->TSLNAME_zstd_ != NULL && ZSTD_sizeof_DStream(s->TSLNAME_zstd_) <= TSLNAME_STREAM_KEPT_BYTES)
         s->TSLNAME_zstd_ = TSLNAME_keep_(s->TSLNAME_zstd_);
     ZSTD_freeDStream(s->TSLNAME_zstd_);
