@@ -262,12 +262,15 @@ static inline ZSTD_DCtx *TSLNAME_keep_(ZSTD_DCtx *put)
    every read, made from the bundle's bytes at the first read that needs
    it (zstd only reads it while it decodes, so threads share it); where the
    compiler has no atomic exchange, one the context makes for itself. 0
-   when memory runs out. The context holds it until it is reset. */
+   when memory runs out. The context holds it until it is reset; a stream
+   that stopped in the middle of its frame left the context there, and
+   zstd takes a dictionary only between frames. */
 static inline int TSLNAME_use_dictionary_(ZSTD_DCtx *context)
 {
     const unsigned char *base = TSLNAME_base_();
     const void *bytes = base + (size_t)TSLNAME_u64_(base + TSLNAME_HEAD_DICTIONARY);
     size_t size = (size_t)TSLNAME_u64_(base + TSLNAME_HEAD_DICTIONARY_SIZE);
+    ZSTD_DCtx_reset(context, ZSTD_reset_session_only);
 #if defined(__GNUC__) || defined(__clang__) || defined(_MSC_VER)
     static ZSTD_DDict *kept;
     ZSTD_DDict *made;
