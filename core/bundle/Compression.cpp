@@ -69,6 +69,10 @@ TPacked TCompressor::Compress(const uint8_t* bytes, size_t size, std::vector<uin
 
 bool TCompressor::LooksIncompressible(const uint8_t* bytes, size_t size)
 {
+    // A small file costs little to compress, and the dictionary may shrink
+    // one that zstd alone cannot (its frame's own bytes weigh on it).
+    if (size < ProbedFrom)
+        return false;
     // Three pieces, from the start, the middle and the end: a file that
     // begins with a compressed picture may hold text after it.
     constexpr size_t Piece = 16 << 10;

@@ -64,10 +64,12 @@ public:
                      const TZstdDictionary* dictionary = nullptr);
 
     // Whether zstd's fastest level saves less than a sixteenth on a few
-    // pieces of the `size` bytes at `bytes` (the whole of a small file):
+    // pieces of the `size` bytes at `bytes` (all of them up to 48 KiB):
     // such a file would not save the eighth that keeps it compressed, and
     // a high level spends as long on bytes that do not shrink as on those
-    // that do. Only for zstd.
+    // that do (level 14 took 17 MB/s on random bytes, level 1 770). A file
+    // of less than ProbedFrom bytes is always compressed. Only for zstd.
+    static constexpr size_t ProbedFrom = 8 << 10;
     bool LooksIncompressible(const uint8_t* bytes, size_t size);
 
 private:

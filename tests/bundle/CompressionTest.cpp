@@ -89,7 +89,8 @@ TEST(Compression, ZstdFramesCarryTheirChecksumWithinHttpsWindow)
 }
 
 // The probe looks at the start, the middle and the end: text anywhere among
-// random bytes keeps a file in the running; random bytes alone do not.
+// random bytes keeps a file in the running; random bytes alone do not,
+// unless the file is small enough to be compressed all the same.
 TEST(Compression, ProbeLeavesOutWhatDoesNotShrink)
 {
     const std::string noise = Random(200000, 5), text = Words(200000, 6);
@@ -101,7 +102,8 @@ TEST(Compression, ProbeLeavesOutWhatDoesNotShrink)
         bool Incompressible;
     } cases[] = {
         {"random bytes", noise, true},
-        {"a small random file", noise.substr(0, 2000), true},
+        {"random bytes of 9 KiB", noise.substr(0, 9 << 10), true},
+        {"random bytes of 7 KiB", noise.substr(0, 7 << 10), false},
         {"text", text, false},
         {"a small text", text.substr(0, 2000), false},
         {"text in the middle of random bytes", textInside, false},
