@@ -22,6 +22,7 @@
 
 #if defined(__linux__) && !defined(TESSALOOM_PLAIN_POSIX)
 #define TESSALOOM_LINUX_MEMORY 1
+#define TESSALOOM_LINUX_PROCESSORS 1
 #define TESSALOOM_LINUX_FILE_SYSTEMS 1
 #include <linux/magic.h>
 #include <sys/vfs.h>
@@ -221,7 +222,7 @@ void Sleep(int milliseconds)
 
 unsigned UsableProcessors()
 {
-#ifdef __linux__
+#ifdef TESSALOOM_LINUX_PROCESSORS
     cpu_set_t set;
     if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
         return static_cast<unsigned>(CPU_COUNT(&set));

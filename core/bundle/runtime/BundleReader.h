@@ -270,7 +270,6 @@ static inline int TSLNAME_use_dictionary_(ZSTD_DCtx *context)
     const unsigned char *base = TSLNAME_base_();
     const void *bytes = base + (size_t)TSLNAME_u64_(base + TSLNAME_HEAD_DICTIONARY);
     size_t size = (size_t)TSLNAME_u64_(base + TSLNAME_HEAD_DICTIONARY_SIZE);
-    ZSTD_DCtx_reset(context, ZSTD_reset_session_only);
 #if defined(__GNUC__) || defined(__clang__) || defined(_MSC_VER)
     static ZSTD_DDict *kept;
     ZSTD_DDict *made;
@@ -279,6 +278,7 @@ static inline int TSLNAME_use_dictionary_(ZSTD_DCtx *context)
 #else
     ZSTD_DDict *before = (ZSTD_DDict *)_InterlockedCompareExchangePointer((void *volatile *)&kept, NULL, NULL);
 #endif
+    ZSTD_DCtx_reset(context, ZSTD_reset_session_only);
     if (before == NULL) {
         if ((made = ZSTD_createDDict(bytes, size)) == NULL)
             return 0;
@@ -295,6 +295,7 @@ static inline int TSLNAME_use_dictionary_(ZSTD_DCtx *context)
     }
     return !ZSTD_isError(ZSTD_DCtx_refDDict(context, before));
 #else
+    ZSTD_DCtx_reset(context, ZSTD_reset_session_only);
     return !ZSTD_isError(ZSTD_DCtx_loadDictionary(context, bytes, size));
 #endif
 }
