@@ -3,8 +3,9 @@
 // headers): the time of a lookup by path through the bundle's table,
 // std::map and std::unordered_map of the same paths; and the speed of
 // reading the compressed files back through the bundle and, for scale,
-// of zstd's ZSTD_decompressDCtx on the same frames with one context. The
-// measures of a round are taken in turn. Prints one line a round:
+// of zstd's ZSTD_decompressDCtx on the same frames with one context (and
+// the bundle's dictionary, prepared once, for the frames made with it).
+// The measures of a round are taken in turn. Prints one line a round:
 //   find <ns> map <ns> unordered <ns> read <GB/s> zstd <GB/s> all <GB/s> headers <GB/s>
 // where read and zstd are the packed bundle's compressed files, all every
 // file of it, headers the compressed files of the headers' bundle.
@@ -72,6 +73,7 @@ int main(int argc, char* argv[])
     struct TFrame {
         const unsigned char* Bytes;
         size_t Size, Original;
+        bool WithDictionary;
     };
     std::vector<TFrame> frames;
     for (size_t i = 0; i < packed_count(); ++i) {
@@ -80,10 +82,14 @@ int main(int argc, char* argv[])
         allBytes += packed_size(f);
         if (packed_data(f) == nullptr) {
             packedBytes += packed_size(f);
-            frames.push_back({packed_base_() + packed_u64_(f->packed_entry_),
-                              static_cast<size_t>(packed_u64_(f->packed_entry_ + 8)), packed_size(f)});
+            frames.push_back({packed_base_() + packed_u64_(f->packed_entry_ + packed_FILE_DATA),
+                              static_cast<size_t>(packed_u64_(f->packed_entry_ + packed_FILE_STORED_SIZE)),
+                              packed_size(f),
+                              packed_u32_(f->packed_entry_ + packed_FILE_METHOD) == packed_METHOD_ZSTD_DICTIONARY});
         }
     }
+    ZSTD_DDict* dictionary = ZSTD_createDDict(packed_part_(packed_HEAD_DICTIONARY),
+                                              packed_u64_(packed_base_() + packed_HEAD_DICTIONARY_SIZE));
     size_t headerBytes = 0;
     for (size_t i = 0; i < headers_count(); ++i) {
         largest = std::max(largest, headers_size(headers_at(i)));
@@ -107,7 +113,10 @@ int main(int argc, char* argv[])
     };
     const auto viaZstd = [&] {
         for (const TFrame& frame : frames)
-            if (ZSTD_decompressDCtx(context, buffer.data(), buffer.size(), frame.Bytes, frame.Size) != frame.Original)
+            if ((frame.WithDictionary ? ZSTD_decompress_usingDDict(context, buffer.data(), buffer.size(), frame.Bytes,
+                                                                   frame.Size, dictionary)
+                                      : ZSTD_decompressDCtx(context, buffer.data(), buffer.size(), frame.Bytes,
+                                                            frame.Size)) != frame.Original)
                 std::fprintf(stderr, "a read failed\n");
     };
     const auto everyFile = [&] {
@@ -141,5 +150,6 @@ int main(int argc, char* argv[])
                     unordered, read, zstd, all, headers);
     }
     ZSTD_freeDCtx(context);
+    ZSTD_freeDDict(dictionary);
     return 0;
 }

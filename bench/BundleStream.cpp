@@ -7,7 +7,8 @@
 //     program's malloc, calloc, realloc and free stand in front of the C
 //     library's, so they see every allocation, zstd's and zlib's included;
 //   - the window the zstd frame states, and for every level zstd offers the
-//     window its frame of the same text states and the peak of a
+//     window its frame of the same text states, made as the bundle's writer
+//     makes its frames, and the peak of a
 //     ZSTD_DStream reading it in pieces of 4 KiB, the decoder the stream
 //     holds (the stream adds its own few bytes, printed);
 //   - the speed of the stream against NAME_read, in turn, round by round,
@@ -321,8 +322,15 @@ int main(int argc, char* argv[])
         return 2;
     for (const int level : Levels()) {
         std::vector<unsigned char> packedText(ZSTD_compressBound(size));
+        // As the bundle's writer makes them (bundle/Compression.cpp): the
+        // level, the checksum, the window held to 8 MiB, the blocks split.
         ZSTD_CCtx* context = ZSTD_createCCtx();
-        const size_t n = ZSTD_compressCCtx(context, packedText.data(), packedText.size(), text.data(), size, level);
+        ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, level);
+        ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
+        ZSTD_CCtx_setParameter(context, ZSTD_c_useBlockSplitter, ZSTD_ps_enable);
+        if (ZSTD_getCParams(level, size, 0).windowLog > 23)
+            ZSTD_CCtx_setParameter(context, ZSTD_c_windowLog, 23);
+        const size_t n = ZSTD_compress2(context, packedText.data(), packedText.size(), text.data(), size);
         ZSTD_freeCCtx(context);
         if (ZSTD_isError(n))
             return 2;

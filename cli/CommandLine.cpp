@@ -11,17 +11,28 @@
 
 namespace {
 
-// The compressions of --compress's words, in their order.
-constexpr TBundleCompression Compressions[] = {TBundleCompression::Zstd, TBundleCompression::Zlib};
-static_assert(OptionOf(TOptionId::Compress).Words.size() == std::size(Compressions) &&
+static_assert(OptionOf(TOptionId::Compress).Words.size() == std::size(CompressionWords) &&
                   OptionOf(TOptionId::Compress).Words[0] == "zstd",
-              "the words of --compress are in the order of Compressions");
+              "the words of --compress are in the order of CompressionWords");
 
 // The content-codings of --encodings's words, in their order.
 constexpr TCoding Encodings[] = {TCoding::Br, TCoding::Gzip, TCoding::Zstd};
 static_assert(OptionOf(TOptionId::Encodings).Words.size() == std::size(Encodings) &&
                   OptionOf(TOptionId::Encodings).Words[0] == "br",
               "the words of --encodings are in the order of Encodings");
+
+// "zstd 1..22 (default 14), zlib 1..9 (default 6)": the levels of the
+// option's words.
+std::string LevelList(const TOption& option)
+{
+    std::string list;
+    for (size_t k = 0; k < option.Levels.size(); ++k) {
+        const TWordLevels& levels = option.Levels[k];
+        list += (k == 0 ? "" : ", ") + std::string(option.Words[k]) + " " + std::to_string(levels.Min) + ".." +
+                std::to_string(levels.Max) + " (default " + std::to_string(levels.Default) + ")";
+    }
+    return list;
+}
 
 // `help` with what its placeholders stand for.
 std::string Filled(std::string help, const TOption& option)
@@ -33,6 +44,7 @@ std::string Filled(std::string help, const TOption& option)
                       : option.Kind == TValueKind::Word && option.Default >= 0
                           ? std::string(option.Words[static_cast<size_t>(option.Default)])
                           : std::string(option.DefaultText)},
+        {"{levels}", LevelList(option)},
         {"{character types}", CharacterTypeList()},
         {"{targets}", ObjectTargetNames()},
     };
@@ -97,9 +109,12 @@ void Apply(TCommandLine& line, TOptionId id, const std::string& written, const s
         break;
     case TOptionId::ObjectLike: one.Object.Like = bundle.Object.Like = ReadFileName(written, value); break;
     case TOptionId::Bundle: line.Action = TCliAction::Bundle; break;
-    case TOptionId::Compress:
-        bundle.Compression = Compressions[ReadWord(option, written, value)];
+    case TOptionId::Compress: {
+        const TWordLevel chosen = ReadWordLevel(option, written, value);
+        bundle.Compression = CompressionWords[chosen.Word];
+        bundle.CompressionLevel = chosen.Level;
         break;
+    }
     case TOptionId::Encodings: {
         const uint32_t words = ReadWordList(option, written, value);
         bundle.Encodings = 0; // the last list given counts, as the last word of --compress does

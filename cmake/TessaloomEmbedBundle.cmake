@@ -1,6 +1,6 @@
 # tessaloom_embed_bundle(<target> NAME <name> DIRECTORY <dir>... [FILES <file>...]
 #                        [PREFIX <p>] [INCLUDE <glob>...] [EXCLUDE <glob>...]
-#                        [COMPRESS zstd|zlib] [ENCODINGS <coding>...]
+#                        [COMPRESS zstd[:<level>]|zlib[:<level>]] [ENCODINGS <coding>...]
 #                        [MIME_TYPES <file>] [OBJECT | STRING] [MTIME]
 #                        [OUTPUT_DIR <dir>])
 #
@@ -26,6 +26,8 @@
 #
 #   DIRECTORY, FILES  relative to the current source directory
 #   PREFIX      puts <p>/ before every stored path
+#   COMPRESS    compresses each file that shrinks by an eighth, with zstd or
+#               zlib at its level (--compress: zstd:19, say)
 #   INCLUDE, EXCLUDE
 #               the patterns of --include and --exclude, read as lines of
 #               .gitignore over the paths below each DIRECTORY: with INCLUDE
@@ -182,7 +184,7 @@ function(tessaloom_embed_bundle target)
 
   # The header includes zstd.h or zlib.h, so its includers need them too.
   _tessaloom_usage_scope(scope ${target})
-  if(arg_COMPRESS STREQUAL "zstd")
+  if(arg_COMPRESS MATCHES "^zstd(:|$)")
     find_package(zstd CONFIG QUIET)
     if(TARGET zstd::libzstd_shared AND NOT WIN32)
       target_link_libraries(${target} ${scope} zstd::libzstd_shared)
@@ -197,7 +199,7 @@ function(tessaloom_embed_bundle target)
       target_link_libraries(${target} ${scope} "${TESSALOOM_ZSTD_LIBRARY}")
       target_include_directories(${target} ${scope} "${TESSALOOM_ZSTD_INCLUDE_DIR}")
     endif()
-  elseif(arg_COMPRESS STREQUAL "zlib")
+  elseif(arg_COMPRESS MATCHES "^zlib(:|$)")
     find_package(ZLIB REQUIRED)
     target_link_libraries(${target} ${scope} ZLIB::ZLIB)
   endif()

@@ -85,7 +85,8 @@ const TPiece& PieceOf(const TStoredFile& file, const TPlacedPiece& placed) noexc
 }
 
 TBundleLayout LayOutBundle(const TBundleInputs& inputs, const std::vector<TStoredFile>& stored,
-                           const std::vector<std::string_view>& types, bool withTimes)
+                           const std::vector<std::string_view>& types, bool withTimes,
+                           const std::vector<uint8_t>& dictionary)
 {
     const std::vector<TBundleFile>& files = inputs.Files;
     std::vector<std::string_view> keys;
@@ -106,7 +107,9 @@ TBundleLayout LayOutBundle(const TBundleInputs& inputs, const std::vector<TStore
     const uint64_t codingTableAt = slotsAt + TSLNAME_SLOT_BYTES * table.Slots.size();
     const uint64_t pathsAt = codingTableAt + TSLNAME_CODING_BYTES * codingRecords;
     const uint64_t stringsAt = pathsAt + pathBytes;
-    const uint64_t dataAt = Aligned(stringsAt + strings.Bytes.size());
+    const uint64_t dictionaryAt = dictionary.empty() ? 0 : Aligned(stringsAt + strings.Bytes.size());
+    const uint64_t dataAt = dictionary.empty() ? Aligned(stringsAt + strings.Bytes.size())
+                                               : Aligned(dictionaryAt + dictionary.size());
     if (stringsAt + strings.Bytes.size() > 0xFFFFFFFFu)
         throw ETooLarge("the tables, paths and tags of the files take more than 4 GiB");
 
@@ -123,8 +126,8 @@ TBundleLayout LayOutBundle(const TBundleInputs& inputs, const std::vector<TStore
     Field(head, TSLNAME_HEAD_SLOT_TABLE).U64(slotsAt);
     Field(head, TSLNAME_HEAD_PATHS).U64(pathsAt);
     Field(head, TSLNAME_HEAD_CODING_TABLE).U64(codingTableAt);
-    Field(head, TSLNAME_HEAD_DICTIONARY).U64(0); // no dictionary, and so
-    Field(head, TSLNAME_HEAD_DICTIONARY_SIZE).U64(0);
+    Field(head, TSLNAME_HEAD_DICTIONARY).U64(dictionaryAt);
+    Field(head, TSLNAME_HEAD_DICTIONARY_SIZE).U64(dictionary.size());
 
     // The data: each file's stored bytes, then the codings that are not
     // those bytes; a coding that is gets their offset.
@@ -193,6 +196,10 @@ TBundleLayout LayOutBundle(const TBundleInputs& inputs, const std::vector<TStore
         head.U8(0);
     }
     head.Text(strings.Bytes);
+    if (!dictionary.empty()) {
+        Field(head, dictionaryAt);
+        head.Text({reinterpret_cast<const char*>(dictionary.data()), dictionary.size()});
+    }
     head.ZerosTo(dataAt);
     layout.Head = head.Bytes();
     // The last piece ends the block; no padding after it.

@@ -23,6 +23,7 @@ enum class TBundleMethod : uint32_t {
     Stored = TSLNAME_METHOD_STORED,
     Zstd = TSLNAME_METHOD_ZSTD,
     Zlib = TSLNAME_METHOD_ZLIB,
+    ZstdDictionary = TSLNAME_METHOD_ZSTD_DICTIONARY,
 };
 
 // A content-coding of HTTP: its bit in a file's coding set.
@@ -75,7 +76,8 @@ struct TPlacedPiece {
 };
 
 struct TBundleLayout {
-    // The header and the tables, padded to where the first file's data starts.
+    // The header, the tables and the dictionary, padded to where the first
+    // file's data starts.
     std::string Head;
     std::vector<TPlacedPiece> Pieces; // in the order of their offsets
     uint64_t Size = 0;                // of the whole block
@@ -87,7 +89,10 @@ const TPiece& PieceOf(const TStoredFile& file, const TPlacedPiece& placed) noexc
 // Lays the bundle out: the tables for `inputs`' files stored as `stored`
 // says, of the media types `types` (one for each file), with their
 // modification times when `withTimes` (else 0, so the same files give the
-// same bytes whenever they were written). Throws ETooLarge when the paths
-// and strings take more than 4 GiB.
+// same bytes whenever they were written), and the zstd `dictionary` the
+// files of TSLNAME_METHOD_ZSTD_DICTIONARY were made with (empty for none),
+// which goes into the head. Throws ETooLarge when the paths and strings
+// take more than 4 GiB.
 TBundleLayout LayOutBundle(const TBundleInputs& inputs, const std::vector<TStoredFile>& stored,
-                           const std::vector<std::string_view>& types, bool withTimes);
+                           const std::vector<std::string_view>& types, bool withTimes,
+                           const std::vector<uint8_t>& dictionary = {});

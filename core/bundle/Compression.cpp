@@ -1,14 +1,23 @@
 #include "bundle/Compression.h"
 
 #include <zlib.h>
+#define ZSTD_STATIC_LINKING_ONLY // ZSTD_getCParams (the window a level gives a file), the block splitter
 #include <zstd.h>
 
+#include "bundle/ZstdDictionary.h"
 #include "io/StreamErrors.h"
 #include "platform/Platform.h"
 #include "save/OutputFile.h"
 
-TCompressor::TCompressor(TBundleCompression compression)
+const TWordLevels& LevelsOf(TBundleCompression compression) noexcept
+{
+    static_assert(std::size(CompressionWords) == 2, "each compression has its levels");
+    return OptionOf(TOptionId::Compress).Levels[compression == TBundleCompression::Zstd ? 0 : 1];
+}
+
+TCompressor::TCompressor(TBundleCompression compression, int level)
     : compression_(compression)
+    , level_(level)
     , context_(compression == TBundleCompression::Zstd ? ZSTD_createCCtx() : nullptr)
 {
     if (compression == TBundleCompression::Zstd && context_ == nullptr)
@@ -20,24 +29,67 @@ TCompressor::~TCompressor()
     ZSTD_freeCCtx(context_);
 }
 
-size_t TCompressor::Compress(const uint8_t* bytes, size_t size, std::vector<uint8_t>& out)
+TPacked TCompressor::Compress(const uint8_t* bytes, size_t size, std::vector<uint8_t>& out,
+                              const TZstdDictionary* dictionary)
 {
     if (compression_ == TBundleCompression::Zstd) {
+        // The checksum lets the reader tell damaged data from the file
+        // (docs/bundles.md); the window stays what HTTP takes, which only
+        // levels 20 to 22 would pass; a frame of the dictionary names none,
+        // as the bundle has one. zstd splits blocks where their statistics
+        // change only from level 16 (13 for small files) by itself: at 14,
+        // splitting made a web application's JavaScript 0.4% smaller in
+        // about the same time (docs/performance.md). A library that does
+        // not know the parameter makes the frames without it.
+        ZSTD_CCtx_reset(context_, ZSTD_reset_session_and_parameters);
+        ZSTD_CCtx_setParameter(context_, ZSTD_c_useBlockSplitter, ZSTD_ps_enable);
+        const unsigned windowLog = ZSTD_getCParams(level_, size, 0).windowLog;
+        if (ZSTD_isError(ZSTD_CCtx_setParameter(context_, ZSTD_c_compressionLevel, level_)) ||
+            ZSTD_isError(ZSTD_CCtx_setParameter(context_, ZSTD_c_checksumFlag, 1)) ||
+            (windowLog > BundleZstdMaxWindowLog &&
+             ZSTD_isError(ZSTD_CCtx_setParameter(context_, ZSTD_c_windowLog, BundleZstdMaxWindowLog))) ||
+            (dictionary && (ZSTD_isError(ZSTD_CCtx_setParameter(context_, ZSTD_c_dictIDFlag, 0)) ||
+                            ZSTD_isError(ZSTD_CCtx_refCDict(context_, dictionary->Prepared())))))
+            return {};
         const size_t bound = ZSTD_compressBound(size);
         if (out.size() < bound)
             out.resize(bound);
-        const size_t n = ZSTD_compressCCtx(context_, out.data(), bound, bytes, size, BundleZstdLevel);
-        return ZSTD_isError(n) ? 0 : n;
+        const size_t n = ZSTD_compress2(context_, out.data(), bound, bytes, size);
+        if (ZSTD_isError(n))
+            return {};
+        return {n, dictionary ? TBundleMethod::ZstdDictionary : TBundleMethod::Zstd};
     }
     uLongf n = compressBound(static_cast<uLong>(size));
     if (out.size() < n)
         out.resize(n);
-    return compress2(out.data(), &n, bytes, static_cast<uLong>(size), BundleZlibLevel) == Z_OK ? n : 0;
+    if (compress2(out.data(), &n, bytes, static_cast<uLong>(size), level_) != Z_OK)
+        return {};
+    return {n, TBundleMethod::Zlib};
 }
 
-TBundleMethod TCompressor::Method() const noexcept
+bool TCompressor::LooksIncompressible(const uint8_t* bytes, size_t size)
 {
-    return compression_ == TBundleCompression::Zstd ? TBundleMethod::Zstd : TBundleMethod::Zlib;
+    // A small file costs little to compress, and the dictionary may shrink
+    // one that zstd alone cannot (its frame's own bytes weigh on it).
+    if (size < ProbedFrom)
+        return false;
+    // Three pieces, from the start, the middle and the end: a file that
+    // begins with a compressed picture may hold text after it.
+    constexpr size_t Piece = 16 << 10;
+    const size_t pieces = size <= 3 * Piece ? 1 : 3;
+    const size_t length = pieces == 1 ? size : Piece;
+    if (probe_.size() < ZSTD_compressBound(length))
+        probe_.resize(ZSTD_compressBound(length));
+    size_t packed = 0;
+    for (size_t p = 0; p < pieces; ++p) {
+        const size_t at = p * (size - length) / (pieces == 1 ? 1 : pieces - 1);
+        const size_t n = ZSTD_compressCCtx(context_, probe_.data(), probe_.size(), bytes + at, length, 1);
+        if (ZSTD_isError(n))
+            return false;
+        packed += n;
+    }
+    const size_t sampled = pieces * length;
+    return packed > sampled - sampled / 16;
 }
 
 bool WorthCompressing(uint64_t size, uint64_t compressedSize) noexcept

@@ -9,49 +9,74 @@
 #include <vector>
 
 #include "bundle/BundleLayout.h"
+#include "options/Options.h"
 #include "io/FileReader.h"
 #include "io/FileStream.h"
 #include "save/TemporaryFile.h"
 
 enum class TBundleCompression { None, Zstd, Zlib };
 
-// The zstd level: 3, zstd's default. On bench/bundle's files it comes within
-// 2% of rcc's size at rcc's level (14) in a fraction of rcc's time, and
-// decompresses nearly as fast as level 1, which misses that 2%. Higher
-// levels shrink source-like text more, but compress ten times slower and
-// decompress word-like text more slowly (docs/performance.md). The zlib
-// level is zlib's default.
-inline constexpr int BundleZstdLevel = 3;
-inline constexpr int BundleZlibLevel = 6;
+// The compressions of --compress's words, in their order in the option
+// table, which also gives each one's levels.
+inline constexpr TBundleCompression CompressionWords[] = {TBundleCompression::Zstd, TBundleCompression::Zlib};
+
+// The levels `compression` (not None) takes after --compress's word, and
+// the one it has without, from the option table. zstd's default is chosen
+// on bench/bundle's corpora, the C++ library's headers and two web
+// applications (docs/bundles.md); zlib's is zlib's own.
+const TWordLevels& LevelsOf(TBundleCompression compression) noexcept;
 
 // A file keeps its compressed form only when that saves at least an eighth;
 // else it is stored as it is, and read in place. The same holds for each
 // of its content-codings.
 bool WorthCompressing(uint64_t size, uint64_t compressedSize) noexcept;
 
+// zstd frames never need a window of more than 8 MiB, what RFC 9659 lets
+// a decoder of HTTP ask for: a frame without the dictionary is then a
+// "zstd" coding as it stands, and a stream of any file holds at most that.
+inline constexpr int BundleZstdMaxWindowLog = 23;
+
 struct ZSTD_CCtx_s;
+class TZstdDictionary;
+
+// What Compress made: its size (0 when the library failed) and how the
+// file is stored in it.
+struct TPacked {
+    size_t Size = 0;
+    TBundleMethod Method = TBundleMethod::Stored;
+};
 
 // Compresses files for --compress one after another on one thread,
 // keeping zstd's context between them.
 class TCompressor {
 public:
-    // `compression` is not None. Throws EMemoryStreamError when zstd gives
-    // no context.
-    explicit TCompressor(TBundleCompression compression);
+    // `compression` is not None; `level` is in its LevelsOf range. Throws
+    // EMemoryStreamError when zstd gives no context.
+    TCompressor(TBundleCompression compression, int level);
     ~TCompressor();
     TCompressor(const TCompressor&) = delete;
     TCompressor& operator=(const TCompressor&) = delete;
 
     // `size` bytes at `bytes` compressed into `out`, which only ever grows
-    // (a vector zeroes what it grows by); returns the compressed size, or 0
-    // when the library fails.
-    size_t Compress(const uint8_t* bytes, size_t size, std::vector<uint8_t>& out);
-    // How a file is stored in what Compress gives.
-    TBundleMethod Method() const noexcept;
+    // (a vector zeroes what it grows by), as one zstd frame with its
+    // checksum (with `dictionary`'s when it is given) or one zlib stream.
+    TPacked Compress(const uint8_t* bytes, size_t size, std::vector<uint8_t>& out,
+                     const TZstdDictionary* dictionary = nullptr);
+
+    // Whether zstd's fastest level saves less than a sixteenth on a few
+    // pieces of the `size` bytes at `bytes` (all of them up to 48 KiB):
+    // such a file would not save the eighth that keeps it compressed, and
+    // a high level spends as long on bytes that do not shrink as on those
+    // that do (level 14 took 17 MB/s on random bytes, level 1 770). A file
+    // of less than ProbedFrom bytes is always compressed. Only for zstd.
+    static constexpr size_t ProbedFrom = 8 << 10;
+    bool LooksIncompressible(const uint8_t* bytes, size_t size);
 
 private:
     TBundleCompression compression_;
+    int level_;
     ZSTD_CCtx_s* context_ = nullptr;
+    std::vector<uint8_t> probe_;
 };
 
 // A temporary file that holds compressed files until the bundle is

@@ -1,13 +1,17 @@
 #include "bundle/FilePreparation.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <thread>
 
 #include "bundle/ContentCodings.h"
 #include "bundle/SourceRead.h"
+#include "bundle/ZstdDictionary.h"
 
 namespace {
 
@@ -23,12 +27,13 @@ public:
         , lock_(lock)
     {
         if (preparation.Compression != TBundleCompression::None)
-            compressor_.emplace(preparation.Compression);
+            compressor_.emplace(preparation.Compression, preparation.Level);
         if (preparation.Encodings != 0)
             encoder_.emplace();
     }
 
-    TStoredFile Prepare(const TBundleFile& file)
+    // `dictionary` is the bundle's zstd dictionary, or null.
+    TStoredFile Prepare(const TBundleFile& file, const TZstdDictionary* dictionary)
     {
         TStoredFile stored;
         stored.Stored.Size = static_cast<uint64_t>(file.Size);
@@ -46,12 +51,15 @@ public:
         });
         stored.Sha256 = hash_.Finish();
 
-        if (compressor_ && !bytes_.empty()) {
-            const size_t packed = compressor_->Compress(bytes_.data(), bytes_.size(), packed_);
-            if (packed > 0 && WorthCompressing(bytes_.size(), packed)) {
-                stored.Method = compressor_->Method();
-                stored.Stored = Spill(packed_.data(), packed);
-                if (const std::optional<TCoding> coding = StoredCoding(stored.Method, packed_.data(), packed)) {
+        if (compressor_ && !bytes_.empty() &&
+            !(preparation_.Compression == TBundleCompression::Zstd &&
+              compressor_->LooksIncompressible(bytes_.data(), bytes_.size()))) {
+            const TPacked packed = compressor_->Compress(bytes_.data(), bytes_.size(), packed_,
+                                                         TakesDictionary(file.Size) ? dictionary : nullptr);
+            if (packed.Size > 0 && WorthCompressing(bytes_.size(), packed.Size)) {
+                stored.Method = packed.Method;
+                stored.Stored = Spill(packed_.data(), packed.Size);
+                if (const std::optional<TCoding> coding = StoredCoding(stored.Method, packed_.data(), packed.Size)) {
                     stored.CodingSet |= BitOf(*coding);
                     stored.StoredCodings |= BitOf(*coding);
                 }
@@ -94,38 +102,59 @@ bool NeedsSpill(const TPreparation& preparation) noexcept
     return preparation.Compression != TBundleCompression::None || preparation.Encodings != 0;
 }
 
-std::vector<TStoredFile> PrepareFiles(const TBundleInputs& inputs, const TPreparation& preparation,
-                                      TSpillFile* spill)
+TPreparedFiles PrepareFiles(const TBundleInputs& inputs, const TPreparation& preparation, TSpillFile* spill)
 {
     const std::vector<TBundleFile>& files = inputs.Files;
-    std::vector<TStoredFile> stored(files.size());
+    TPreparedFiles prepared;
+    prepared.Files.resize(files.size());
+    // The largest first: a big file taken last would keep one thread
+    // busy long after the others ran out of work.
+    std::vector<size_t> order(files.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return files[a].Size > files[b].Size; });
+
     std::mutex lock;
+    std::condition_variable settled; // the dictionary is known, or a thread failed
     size_t next = 0;
     std::exception_ptr failure;
+    const bool training = preparation.Compression == TBundleCompression::Zstd &&
+                          std::any_of(files.begin(), files.end(), [](const TBundleFile& f) { return TakesDictionary(f.Size); });
+    bool known = !training;
+    std::unique_ptr<TZstdDictionary> dictionary;
 
+    const auto fail = [&] {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!failure)
+            failure = std::current_exception();
+        settled.notify_all();
+    };
     const auto work = [&] {
         try {
             TFileWork thread(preparation, spill, lock);
             for (;;) {
                 size_t index;
+                const TZstdDictionary* with = nullptr;
                 {
-                    std::lock_guard<std::mutex> hold(lock);
+                    std::unique_lock<std::mutex> hold(lock);
+                    // The small files come last, and wait for the dictionary.
+                    while (!failure && next < files.size() && !known && TakesDictionary(files[order[next]].Size))
+                        settled.wait(hold);
                     if (failure || next == files.size())
                         break;
-                    index = next++;
+                    index = order[next++];
+                    if (TakesDictionary(files[index].Size))
+                        with = dictionary.get();
                 }
-                TStoredFile made = thread.Prepare(files[index]);
+                TStoredFile made = thread.Prepare(files[index], with);
                 std::lock_guard<std::mutex> hold(lock);
-                stored[index] = made;
+                prepared.Files[index] = made;
             }
         } catch (...) {
-            std::lock_guard<std::mutex> hold(lock);
-            if (!failure)
-                failure = std::current_exception();
+            fail();
         }
     };
 
-    const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4);
+    const unsigned threads = std::clamp<unsigned>(Platform::UsableProcessors(), 1, 4);
     std::vector<std::thread> helpers;
     helpers.reserve(threads);
     for (unsigned i = 1; i < threads && i < files.size(); ++i) {
@@ -137,10 +166,23 @@ std::vector<TStoredFile> PrepareFiles(const TBundleInputs& inputs, const TPrepar
             break;
         }
     }
+    if (training) {
+        try {
+            std::unique_ptr<TZstdDictionary> made = TrainZstdDictionary(files, preparation.Level);
+            std::lock_guard<std::mutex> hold(lock);
+            dictionary = std::move(made);
+            known = true;
+            settled.notify_all();
+        } catch (...) {
+            fail();
+        }
+    }
     work();
     for (std::thread& helper : helpers)
         helper.join();
     if (failure)
         std::rethrow_exception(failure);
-    return stored;
+    if (dictionary)
+        prepared.Dictionary = dictionary->Bytes();
+    return prepared;
 }

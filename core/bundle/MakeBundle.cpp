@@ -25,6 +25,14 @@ std::string BundleName(const TBundleRequest& request)
     return name.empty() ? std::string(DefaultArrayName) : name;
 }
 
+// The level the files are compressed at.
+int LevelOf(const TBundleRequest& request)
+{
+    if (request.Compression == TBundleCompression::None)
+        return 0;
+    return request.CompressionLevel == 0 ? LevelsOf(request.Compression).Default : request.CompressionLevel;
+}
+
 } // namespace
 
 void CheckBundleRequest(const TBundleRequest& request)
@@ -105,13 +113,13 @@ void MakeBundle(const TBundleRequest& request, const TSaveSettings& settings)
     for (const TBundleFile& file : inputs.Files)
         types.push_back(mediaTypes.TypeOf(file.Path));
 
-    const TPreparation preparation{request.Compression, request.Encodings};
+    const TPreparation preparation{request.Compression, LevelOf(request), request.Encodings};
     std::unique_ptr<TSpillFile> spill;
     if (NeedsSpill(preparation))
         spill = std::make_unique<TSpillFile>(request.Output);
-    const std::vector<TStoredFile> stored = PrepareFiles(inputs, preparation, spill.get());
-    const TBundleLayout layout = LayOutBundle(inputs, stored, types, request.WithTimes);
-    const TBundlePlan plan{inputs, stored, layout, spill.get()};
+    const TPreparedFiles prepared = PrepareFiles(inputs, preparation, spill.get());
+    const TBundleLayout layout = LayOutBundle(inputs, prepared.Files, types, request.WithTimes, prepared.Dictionary);
+    const TBundlePlan plan{inputs, prepared.Files, layout, spill.get()};
     const std::string_view eol = LineBreakText(request.LineBreak);
 
     std::vector<TOutputJob> jobs;

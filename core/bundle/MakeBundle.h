@@ -22,6 +22,7 @@ struct TBundleRequest {
     std::string Depfile;             // a Make rule naming what was read; empty for none
     TObjectForm Object;              // the object form, when asked; else text
     TBundleCompression Compression = TBundleCompression::None;
+    int CompressionLevel = 0;        // in LevelsOf(Compression)'s range, as --compress reads it; 0 for its default
     TCodingSet Encodings = 0;        // the content-codings to store each file in too (--encodings)
     std::string MimeTypes;           // a table of media types over the built-in one; empty for none
     std::string Prefix;              // put before every path (BundlePrefix)

@@ -68,6 +68,25 @@ void ReadBundleFile(const TBundleFile& file, std::vector<uint8_t>& buffer,
         throw EFOpenError(file.Source, ChangedWhileRead);
 }
 
+void ReadBundleFileStart(const TBundleFile& file, size_t count, std::vector<uint8_t>& out)
+{
+    const size_t want = static_cast<size_t>(std::min<int64_t>(file.Size, static_cast<int64_t>(count)));
+    const size_t at = out.size();
+    if (file.Held) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(file.Held->data());
+        out.insert(out.end(), bytes, bytes + std::min(want, file.Held->size()));
+        return;
+    }
+    TListedFile source(file, AsListed);
+    out.resize(at + want);
+    for (size_t done = 0; done < want;) {
+        const size_t n = source.Read(out.data() + at + done, want - done);
+        if (n == 0)
+            throw EFOpenError(file.Source, ChangedWhileRead);
+        done += n;
+    }
+}
+
 void HoldUnsizedFiles(std::vector<TBundleFile>& files)
 {
     std::map<uint64_t, bool> pseudo; // by device: one look at each file system

@@ -18,6 +18,12 @@
 void ReadBundleFile(const TBundleFile& file, std::vector<uint8_t>& buffer,
                     const std::function<void(const uint8_t* bytes, size_t count)>& take);
 
+// Puts the first `count` bytes of `file` (all of it when it is shorter)
+// at the end of `out`, sure as ReadBundleFile is that it is the file
+// listed; a file Held is copied from memory. Throws EFOpenError as
+// ReadBundleFile does, also when the file holds fewer bytes than listed.
+void ReadBundleFileStart(const TBundleFile& file, size_t count, std::vector<uint8_t>& out);
+
 // Reads whole, now, each file whose stated size may not be its length: one
 // that states 0 bytes (as those of /proc do) or lies on a file system whose
 // files' sizes are made up (Platform::OnPseudoFileSystem: /proc, /sys).

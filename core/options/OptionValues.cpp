@@ -49,6 +49,28 @@ size_t ReadWord(const TOption& option, const std::string& written, const std::st
     throw EUsageError("option '" + written + "' needs " + Either(option) + ", not '" + text + "'");
 }
 
+TWordLevel ReadWordLevel(const TOption& option, const std::string& written, const std::string& text)
+{
+    const size_t colon = text.find(':');
+    size_t word = 0;
+    while (word < option.Words.size() && option.Words[word] != std::string_view(text).substr(0, colon))
+        ++word;
+    if (word == option.Words.size())
+        throw EUsageError("option '" + written + "' needs " + Either(option) + ", not '" + text + "'");
+    const TWordLevels& levels = option.Levels[word];
+    if (colon == std::string::npos)
+        return {word, levels.Default};
+    const std::string level = text.substr(colon + 1);
+    int value = level.empty() ? -1 : 0;
+    for (size_t i = 0; i < level.size() && value >= 0; ++i)
+        value = level[i] < '0' || level[i] > '9' || value > levels.Max ? -1 : value * 10 + (level[i] - '0');
+    if (value < levels.Min || value > levels.Max)
+        throw EUsageError("option '" + written + "' needs a level from " + std::to_string(levels.Min) + " to " +
+                          std::to_string(levels.Max) + " after '" + std::string(option.Words[word]) + ":', not '" +
+                          text + "'");
+    return {word, value};
+}
+
 uint32_t ReadWordList(const TOption& option, const std::string& written, const std::string& text)
 {
     uint32_t bits = 0;

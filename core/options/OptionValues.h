@@ -16,6 +16,15 @@ int ReadNumber(const TOption& option, const std::string& written, const std::str
 // A Word: its index in the option's Words.
 size_t ReadWord(const TOption& option, const std::string& written, const std::string& text);
 
+// A Word of an option whose words take levels: the word alone, or the
+// word, ':' and a whole number in that word's range; the word's default
+// level when none is given.
+struct TWordLevel {
+    size_t Word;
+    int Level;
+};
+TWordLevel ReadWordLevel(const TOption& option, const std::string& written, const std::string& text);
+
 // A WordList: the words of the option's Words that `text` names, one or
 // more joined by commas, a bit for each (1 << its index).
 uint32_t ReadWordList(const TOption& option, const std::string& written, const std::string& text);

@@ -37,6 +37,12 @@ struct TJobReason {
     std::string_view Why; // a sentence
 };
 
+// The levels a word of an option takes after a ':' ("zstd:19"), and the
+// one it has when none is given.
+struct TWordLevels {
+    int Min, Max, Default;
+};
+
 struct TJobRow {
     TJob Job;
     std::string_view Name;
@@ -54,6 +60,9 @@ struct TOption {
     int Min, Max;               // of a Number
     int Default;                // of a Number; of a Word, its index, or -1 for none
     std::span<const std::string_view> Words;
+    // Of a Word: each word's levels, in the order of Words; empty when the
+    // words take none.
+    std::span<const TWordLevels> Levels;
     std::string_view DefaultText; // of a Text
     uint8_t Jobs;                 // JobBit of each job that takes it
     std::optional<TJob> Chooses;  // the job it makes

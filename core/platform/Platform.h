@@ -126,6 +126,11 @@ bool WaitWritable(int fd, int milliseconds);
 
 void Sleep(int milliseconds);
 
+// The processors the process may run on, at least 1: fewer than the
+// machine has when it is bound to some (`taskset -c 0,1` gives 2), so that
+// work is not split into more threads than can run at once.
+unsigned UsableProcessors();
+
 // Forces what was written to `fd` onto the storage device.
 bool SyncToDisk(int fd);
 

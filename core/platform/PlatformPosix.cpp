@@ -4,21 +4,25 @@
 #include "platform/Platform.h"
 #include "platform/InterruptRegistry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__linux__) && !defined(TESSALOOM_PLAIN_POSIX)
 #define TESSALOOM_LINUX_MEMORY 1
+#define TESSALOOM_LINUX_PROCESSORS 1
 #define TESSALOOM_LINUX_FILE_SYSTEMS 1
 #include <linux/magic.h>
 #include <sys/vfs.h>
@@ -214,6 +218,16 @@ void Sleep(int milliseconds)
     timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
     while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
+}
+
+unsigned UsableProcessors()
+{
+#ifdef TESSALOOM_LINUX_PROCESSORS
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 bool SyncToDisk(int fd)

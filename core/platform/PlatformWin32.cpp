@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <thread>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -555,6 +556,18 @@ bool WaitWritable(int fd, int milliseconds)
 void Sleep(int milliseconds)
 {
     ::Sleep(static_cast<DWORD>(milliseconds > 0 ? milliseconds : 0));
+}
+
+unsigned UsableProcessors()
+{
+    DWORD_PTR process = 0, system = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0) {
+        unsigned count = 0;
+        for (; process != 0; process &= process - 1)
+            ++count;
+        return count;
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 bool SyncToDisk(int fd)

@@ -1,8 +1,8 @@
 // tessaloom-cli --bundle as a process: what it refuses (exit 2), the faults
 // it reports (exit 1, naming the path, the old outputs left as they were),
 // and the same bytes whatever order the files were made in (and whichever
-// thread compressed and encoded which file), and run after run inside its
-// own input folder.
+// thread compressed and encoded which file, and when the dictionary was
+// ready), and run after run inside its own input folder.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "bundle/runtime/BundleFormat.h"
 #include "tests/support/CliProcess.h"
 #include "tests/support/SkipOnWindows.h"
 
@@ -422,12 +423,23 @@ TEST(BundleOutput, SameBytesWhateverOrderTheFilesWereMadeIn)
     TScratchDir dir;
     // No names that differ in case only, which a Windows file system holds
     // as one (the read-back tests have them).
-    const std::vector<std::string> names{"b", "a", "c/z", "c/a", "d", "a.b", "a b"};
+    // And 40 notes that share their words, which zstd compresses with a
+    // dictionary trained while the threads take the other files.
+    std::vector<std::string> names{"b", "a", "c/z", "c/a", "d", "a.b", "a b"};
+    for (int i = 0; i < 40; ++i)
+        names.push_back("notes/" + std::to_string(i));
+    const auto bytesOf = [](const std::string& name) {
+        std::string text = name + " holds this";
+        for (unsigned k = 0; name.starts_with("notes/") && text.size() < 2000; ++k)
+            text += " word" + std::to_string(k * 7919 % 613) + (k % 11 == 0 ? ".\n" : "");
+        return text;
+    };
     for (const std::string folder : {"first", "second"}) {
         std::filesystem::create_directories(dir.File(folder + "/c"));
+        std::filesystem::create_directories(dir.File(folder + "/notes"));
         for (size_t i = 0; i < names.size(); ++i) {
             const std::string& name = folder == "first" ? names[i] : names[names.size() - 1 - i];
-            WriteBytes(dir.File(folder + "/" + name), name + " holds this");
+            WriteBytes(dir.File(folder + "/" + name), bytesOf(name));
         }
     }
     for (const std::string& form : {std::string("--object=elf64-x86-64"), std::string("--eol=lf")}) {
@@ -442,6 +454,11 @@ TEST(BundleOutput, SameBytesWhateverOrderTheFilesWereMadeIn)
         EXPECT_EQ(dir.Read("first-out/assets"), dir.Read("second-out/assets")) << form;
         EXPECT_EQ(dir.Read("first-out/assets.h"), dir.Read("second-out/assets.h")) << form;
     }
+    // The object holds a dictionary: its head names one of some size.
+    const std::string object = dir.Read("first-out/assets");
+    const size_t head = object.find(TSLNAME_MAGIC);
+    ASSERT_NE(head, std::string::npos);
+    EXPECT_NE(object[head + TSLNAME_HEAD_DICTIONARY_SIZE] | object[head + TSLNAME_HEAD_DICTIONARY_SIZE + 1], 0);
 }
 
 // brotli is in every build made with its encoder (Linux's and Windows');

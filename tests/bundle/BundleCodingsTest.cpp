@@ -173,12 +173,13 @@ TEST(BundleCodings, EveryCodingDecodesToTheFile)
                 EXPECT_LE(encoded.size(), original.size() - original.size() / 8) << coding;
                 if (coding == "zstd") {
                     // A frame of at most 8 MiB window (these are small enough
-                    // for one segment); made for the coding, with its checksum.
+                    // for one segment), with its checksum, whether made for
+                    // the coding or stored.
                     ASSERT_GT(encoded.size(), 5u);
                     const auto descriptor = static_cast<uint8_t>(encoded[4]);
                     EXPECT_NE(descriptor & 0x20, 0) << "single segment";
                     EXPECT_EQ(descriptor & 0x03, 0) << "a dictionary";
-                    EXPECT_EQ((descriptor & 0x04) != 0, std::string(c.Label) == "all") << "the checksum";
+                    EXPECT_NE(descriptor & 0x04, 0) << "the checksum";
                 }
             }
         }

@@ -146,7 +146,7 @@ TEST(BundleHeader, FilledInForEachCompression)
             for (const char* header : {"<stddef.h>", "<stdint.h>", "<string.h>"})
                 EXPECT_EQ(Occurrences(text, header), 1u) << what << " " << header;
             EXPECT_EQ(Occurrences(text, "<zstd.h>"), compression == TBundleCompression::Zstd ? 1u : 0u) << what;
-            EXPECT_EQ(Occurrences(text, "ZSTD_decompressDCtx"), compression == TBundleCompression::Zstd ? 1u : 0u);
+            EXPECT_EQ(Occurrences(text, "ZSTD_decompressDCtx") > 0, compression == TBundleCompression::Zstd);
             EXPECT_EQ(Occurrences(text, "<zlib.h>"), compression == TBundleCompression::Zlib ? 1u : 0u) << what;
             EXPECT_EQ(Occurrences(text, "uncompress("), compression == TBundleCompression::Zlib ? 1u : 0u);
             EXPECT_EQ(Occurrences(text, "#if"), Occurrences(text, "#endif")) << what;

@@ -164,7 +164,7 @@ foreach(target obj text zst zl chosen made)
 endforeach()
 tessaloom_embed_bundle(obj NAME assets DIRECTORY data FILES extra.txt PREFIX res OUTPUT_DIR bundle-obj)
 tessaloom_embed_bundle(text NAME assets DIRECTORY data STRING OUTPUT_DIR bundle-text)
-tessaloom_embed_bundle(zst NAME assets DIRECTORY data COMPRESS zstd OUTPUT_DIR bundle-zst)
+tessaloom_embed_bundle(zst NAME assets DIRECTORY data COMPRESS zstd:19 OUTPUT_DIR bundle-zst)
 tessaloom_embed_bundle(zl NAME assets DIRECTORY data COMPRESS zlib OUTPUT_DIR bundle-zl)
 tessaloom_embed_bundle(chosen NAME assets DIRECTORY data INCLUDE "*.txt" "sub/" EXCLUDE ".*" "*.tmp"
                        OUTPUT_DIR bundle-chosen)

@@ -117,9 +117,9 @@ std::vector<uint8_t> ZstdFrame(uint8_t window, uint8_t dictionary)
 
 std::vector<uint8_t> Compressed(TBundleCompression compression, const std::string& text)
 {
-    TCompressor compressor(compression);
+    TCompressor compressor(compression, LevelsOf(compression).Default);
     std::vector<uint8_t> out;
-    out.resize(compressor.Compress(reinterpret_cast<const uint8_t*>(text.data()), text.size(), out));
+    out.resize(compressor.Compress(reinterpret_cast<const uint8_t*>(text.data()), text.size(), out).Size);
     return out;
 }
 

@@ -138,6 +138,33 @@ TEST(ParseCommandLine, BundleArgumentsMakeTheBundleRequest)
               "lib.a");
 }
 
+// --compress's word alone takes its default level from the option table;
+// with ':' the level given, the last --compress counting.
+TEST(ParseCommandLine, CompressTakesALevel)
+{
+    const struct {
+        std::vector<std::string> Values;
+        TBundleCompression Compression;
+        int Level;
+    } cases[] = {
+        {{"zstd"}, TBundleCompression::Zstd, LevelsOf(TBundleCompression::Zstd).Default},
+        {{"zlib"}, TBundleCompression::Zlib, LevelsOf(TBundleCompression::Zlib).Default},
+        {{"zstd:1"}, TBundleCompression::Zstd, 1},
+        {{"zstd:022"}, TBundleCompression::Zstd, 22},
+        {{"zlib:9"}, TBundleCompression::Zlib, 9},
+        {{"zstd:3", "zlib"}, TBundleCompression::Zlib, LevelsOf(TBundleCompression::Zlib).Default},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--bundle", "--header", "h"};
+        for (const std::string& value : c.Values)
+            args.insert(args.end(), {"--compress", value});
+        args.push_back("dir");
+        const TBundleRequest r = ParseCommandLine(args).Bundle;
+        EXPECT_EQ(r.Compression, c.Compression) << c.Values.back();
+        EXPECT_EQ(r.CompressionLevel, c.Level) << c.Values.back();
+    }
+}
+
 // What a run refuses before it reads a file: the parser, then the request
 // it made checking itself.
 void ParseAndCheck(const std::vector<std::string>& args)

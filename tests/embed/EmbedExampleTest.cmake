@@ -200,6 +200,15 @@ embed_for_another_format()" "OBJECT needs a compiler whose object files tessaloo
 expect_configure_error(bundle_encodings "C CXX"
                        "${app}\ntessaloom_embed_bundle(app NAME web DIRECTORY \"${example}/data\" ENCODINGS gzip lzma)"
                        "ENCODINGS needs one or more of br, gzip or zstd, not ENCODINGS 'gzip;lzma'")
+foreach(case "zstd:23;a level from 1 to 22 after 'zstd:'" "zlib:0;a level from 1 to 9 after 'zlib:'"
+             "zstd:x;zstd or zlib, each with :<level> or without" "lz4;zstd or zlib, each with :<level> or without")
+  list(GET case 0 value)
+  list(GET case 1 needs)
+  string(MAKE_C_IDENTIFIER "${value}" id)
+  expect_configure_error(bundle_compress_${id} "C CXX"
+                         "${app}\ntessaloom_embed_bundle(app NAME web DIRECTORY \"${example}/data\" COMPRESS ${value})"
+                         "COMPRESS needs ${needs}, not COMPRESS '${value}'")
+endforeach()
 expect_configure_error(same_file_twice "C CXX"
                        "${app}\ntessaloom_embed(app \"${data}\")\ntessaloom_embed(app \"${data}\" ARRAY)"
                        "NAME 'message_txt', made from the input's file name, is already used")

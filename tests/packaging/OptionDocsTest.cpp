@@ -185,10 +185,16 @@ void ExpectWordsAccepted(const std::vector<std::string>& heads)
             }
         };
         while (std::getline(words, word, '|')) {
+            // "zstd[:LEVEL]": the word alone and with a level.
+            std::vector<std::string> spellings{word};
+            if (word.ends_with("[:LEVEL]")) {
+                spellings = {word.substr(0, word.size() - 8), word.substr(0, word.size() - 8) + ":1"};
+            }
             // Alone, or where it applies: in a bundle.
-            EXPECT_TRUE(accepted({o.Long, word, "in.bin"}) ||
-                        accepted({"--bundle", "--header", "in.h", o.Long, word, "in.bin"}))
-                << head << ": " << word;
+            for (const std::string& spelling : spellings)
+                EXPECT_TRUE(accepted({o.Long, spelling, "in.bin"}) ||
+                            accepted({"--bundle", "--header", "in.h", o.Long, spelling, "in.bin"}))
+                    << head << ": " << spelling;
         }
     }
 }
@@ -441,6 +447,8 @@ TEST(OptionDocs, ManPageNamesEveryUsageError)
         {{"--bundle", "--header", "h", "-n", "a-b", "in"}, "that is not a C identifier"},
         {{"--bundle", "--header", "h", "-"}, "or with standard input as an"},
         {{"--bundle", "--header", "h", "--compress", "xz", "in"}, "a bad word for --compress"},
+        {{"--bundle", "--header", "h", "--compress", "zlib:10", "in"},
+         "a level after --compress's word that is not a whole number in that word's range"},
         {{"--bundle", "--header", "h", "--encodings", "br,xz", "in"}, "a bad word for --compress or --encodings"},
         {{"--bundle", "--header", "h", "--prefix", "..", "in"}, "with a . or .. part"},
         {{"--bundle", "--header", "h", "--depfile", "h", "in"}, "naming another output file"},

@@ -56,7 +56,7 @@
 #define TSLNAME_METHOD_STORED 0          /* as they are, readable in place */
 #define TSLNAME_METHOD_ZSTD 1            /* one zstd frame */
 #define TSLNAME_METHOD_ZLIB 2            /* one zlib stream */
-#define TSLNAME_METHOD_ZSTD_DICTIONARY 3 /* one zstd frame made with the bundle's dictionary (none yet) */
+#define TSLNAME_METHOD_ZSTD_DICTIONARY 3 /* one zstd frame made with the bundle's dictionary, naming none */
 
 /* The content-codings of HTTP a file may also be stored in, ready to be
    sent as they are, each a bit of the coding set; their order is the

@@ -265,6 +265,49 @@ static inline ZSTD_DCtx *TSLNAME_keep_(ZSTD_DCtx *put_)
     return put_;
 #endif
 }
+
+/* Makes `context` decode with the bundle's dictionary, for the frames of
+   TSLNAME_METHOD_ZSTD_DICTIONARY: the one prepared dictionary kept for
+   every read, made from the bundle's bytes at the first read that needs
+   it (zstd only reads it while it decodes, so threads share it); where the
+   compiler has no atomic exchange, one the context makes for itself. 0
+   when memory runs out. The context holds it until it is reset; a stream
+   that stopped in the middle of its frame left the context there, and
+   zstd takes a dictionary only between frames. */
+static inline int TSLNAME_use_dictionary_(ZSTD_DCtx *context_)
+{
+    const unsigned char *base_ = TSLNAME_base_();
+    const void *bytes_ = base_ + TSLNAME_u64_size_(base_ + TSLNAME_HEAD_DICTIONARY);
+    size_t size_ = TSLNAME_u64_size_(base_ + TSLNAME_HEAD_DICTIONARY_SIZE);
+#if defined(__GNUC__) || defined(__clang__) || defined(_MSC_VER)
+    static ZSTD_DDict *kept_;
+    ZSTD_DDict *made_;
+#if defined(__GNUC__) || defined(__clang__)
+    ZSTD_DDict *before_ = __atomic_load_n(&kept_, __ATOMIC_ACQUIRE);
+#else
+    ZSTD_DDict *before_ = (ZSTD_DDict *)_InterlockedCompareExchangePointer((void *volatile *)&kept_, TSLNAME_NULL_, TSLNAME_NULL_);
+#endif
+    ZSTD_DCtx_reset(context_, ZSTD_reset_session_only);
+    if (before_ == TSLNAME_NULL_) {
+        if ((made_ = ZSTD_createDDict(bytes_, size_)) == TSLNAME_NULL_)
+            return 0;
+        /* Of two threads that made one at once, the first keeps its own. */
+#if defined(__GNUC__) || defined(__clang__)
+        if (__atomic_compare_exchange_n(&kept_, &before_, made_, 0, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+            before_ = made_;
+#else
+        if ((before_ = (ZSTD_DDict *)_InterlockedCompareExchangePointer((void *volatile *)&kept_, made_, TSLNAME_NULL_)) == TSLNAME_NULL_)
+            before_ = made_;
+#endif
+        else
+            ZSTD_freeDDict(made_);
+    }
+    return !ZSTD_isError(ZSTD_DCtx_refDDict(context_, before_));
+#else
+    ZSTD_DCtx_reset(context_, ZSTD_reset_session_only);
+    return !ZSTD_isError(ZSTD_DCtx_loadDictionary(context_, bytes_, size_));
+#endif
+}
 #endif
 
 #ifdef TSL_WITH_ZLIB
@@ -312,6 +355,20 @@ static inline size_t TSLNAME_read(const TSLNAME_file *f_, void *buffer_, size_t 
         n_ = ZSTD_decompressDCtx(context_, buffer_, size_, stored_, storedSize_);
         ZSTD_freeDCtx(TSLNAME_keep_(context_));
         return !ZSTD_isError(n_) && n_ == size_ ? size_ : 0;
+    }
+    case TSLNAME_METHOD_ZSTD_DICTIONARY: {
+        ZSTD_DCtx *context_ = TSLNAME_keep_(TSLNAME_NULL_);
+        size_t n_ = 0;
+        int sound_;
+        if (context_ == TSLNAME_NULL_ && (context_ = ZSTD_createDCtx()) == TSLNAME_NULL_)
+            return 0;
+        sound_ = TSLNAME_use_dictionary_(context_);
+        if (sound_)
+            n_ = ZSTD_decompressDCtx(context_, buffer_, size_, stored_, storedSize_);
+        /* Kept without the dictionary, for frames made without one. */
+        ZSTD_DCtx_reset(context_, ZSTD_reset_session_and_parameters);
+        ZSTD_freeDCtx(TSLNAME_keep_(context_));
+        return sound_ && !ZSTD_isError(n_) && n_ == size_ ? size_ : 0;
     }
 #endif
 #ifdef TSL_WITH_ZLIB

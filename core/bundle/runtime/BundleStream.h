@@ -73,10 +73,15 @@ static inline TSLNAME_stream *TSLNAME_open(const TSLNAME_file *f_)
     /* The context TSLNAME_read keeps, when there is one, saves making one
        for each stream; its buffers come with the first read, once the
        frame has told their size. */
-    if (s_->TSLNAME_method_ == TSLNAME_METHOD_ZSTD) {
+    if (s_->TSLNAME_method_ == TSLNAME_METHOD_ZSTD || s_->TSLNAME_method_ == TSLNAME_METHOD_ZSTD_DICTIONARY) {
         if ((s_->TSLNAME_zstd_ = TSLNAME_keep_(TSLNAME_NULL_)) != TSLNAME_NULL_)
             ZSTD_initDStream(s_->TSLNAME_zstd_);
         else if ((s_->TSLNAME_zstd_ = ZSTD_createDStream()) == TSLNAME_NULL_) {
+            free(s_);
+            return TSLNAME_NULL_;
+        }
+        if (s_->TSLNAME_method_ == TSLNAME_METHOD_ZSTD_DICTIONARY && !TSLNAME_use_dictionary_(s_->TSLNAME_zstd_)) {
+            ZSTD_freeDStream(s_->TSLNAME_zstd_);
             free(s_);
             return TSLNAME_NULL_;
         }
@@ -173,7 +178,8 @@ static inline int TSLNAME_stream_next_(TSLNAME_stream *s_, unsigned char *out_, 
             memcpy(out_, s_->TSLNAME_stored_ + s_->TSLNAME_given_, size_);
         return 1;
 #ifdef TSL_WITH_ZSTD
-    case TSLNAME_METHOD_ZSTD: {
+    case TSLNAME_METHOD_ZSTD:
+    case TSLNAME_METHOD_ZSTD_DICTIONARY: {
         ZSTD_outBuffer buffer_;
         buffer_.dst = out_;
         buffer_.size = size_;
@@ -201,7 +207,8 @@ static inline int TSLNAME_stream_ends_(TSLNAME_stream *s_)
     case TSLNAME_METHOD_STORED:
         return 1;
 #ifdef TSL_WITH_ZSTD
-    case TSLNAME_METHOD_ZSTD: {
+    case TSLNAME_METHOD_ZSTD:
+    case TSLNAME_METHOD_ZSTD_DICTIONARY: {
         unsigned char more_;
         ZSTD_outBuffer buffer_;
         buffer_.dst = &more_;
@@ -265,7 +272,10 @@ static inline void TSLNAME_close(TSLNAME_stream *s_)
         return;
 #ifdef TSL_WITH_ZSTD
     /* Kept for the next read while its buffers are those of a small file;
-       a big file's window goes back to the system. */
+       a big file's window goes back to the system. It is kept without the
+       dictionary, for frames made without one. */
+    if (s_->TSLNAME_zstd_ != TSLNAME_NULL_ && s_->TSLNAME_method_ == TSLNAME_METHOD_ZSTD_DICTIONARY)
+        ZSTD_DCtx_reset(s_->TSLNAME_zstd_, ZSTD_reset_session_and_parameters);
     if (s_->TSLNAME_zstd_ != TSLNAME_NULL_ && ZSTD_sizeof_DStream(s_->TSLNAME_zstd_) <= TSLNAME_STREAM_KEPT_BYTES)
         s_->TSLNAME_zstd_ = TSLNAME_keep_(s_->TSLNAME_zstd_);
     ZSTD_freeDStream(s_->TSLNAME_zstd_);
