@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bundle/OwnOutputs.h"
+#include "bundle/runtime/BundlePaths.h"
 #include "format/Text.h"
 #include "io/StreamErrors.h"
 #include "platform/Platform.h"
@@ -100,35 +101,7 @@ std::string BundlePrefix(std::string_view prefix)
 
 bool IsUtf8(std::string_view text) noexcept
 {
-    for (size_t i = 0; i < text.size();) {
-        const auto b = static_cast<uint8_t>(text[i]);
-        size_t length = 0;
-        uint32_t c = 0, min = 0;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if ((b & 0xE0) == 0xC0) {
-            length = 2, c = b & 0x1F, min = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            length = 3, c = b & 0x0F, min = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            length = 4, c = b & 0x07, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (text.size() - i < length)
-            return false;
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<uint8_t>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            c = c << 6 | (next & 0x3F);
-        }
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
-            return false;
-        i += length;
-    }
-    return true;
+    return TSLNAME_utf8_(text.data(), text.size()) != 0;
 }
 
 TBundleInputs GatherBundleInputs(const std::vector<std::string>& inputs, const std::string& prefix,

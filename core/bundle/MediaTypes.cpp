@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bundle/embedded/MimeTypesText.h"
+#include "bundle/runtime/BundlePaths.h"
 #include "io/FileReader.h"
 #include "io/StreamErrors.h"
 
@@ -102,10 +103,9 @@ void TMediaTypes::AddFile(const std::string& path)
 
 std::string_view TMediaTypes::TypeOf(std::string_view path) const
 {
-    const std::string_view name = path.substr(path.rfind('/') + 1); // npos + 1 is 0
-    const size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
+    const size_t extension = TSLNAME_extension_(path.data(), path.size());
+    if (extension == 0)
         return UnknownMediaType;
-    const auto found = byExtension_.find(Lower(name.substr(dot + 1)));
+    const auto found = byExtension_.find(Lower(path.substr(extension)));
     return found == byExtension_.end() ? UnknownMediaType : std::string_view(found->second);
 }
