@@ -19,7 +19,8 @@
 # headers only in the sections for them (#ifdef TSL_WITH_ZSTD, _ZLIB); only
 # the streaming read (BundleStream.h) allocates, so only it takes stdlib.h. Of
 # its files the rest of the core includes only those it shares with the
-# reader: the layout, the hash and the rules of paths (BundlePaths.h).
+# reader: the layout, the hash, the rules of paths (BundlePaths.h) and the
+# entity tag (BundleSha256.h).
 cmake_minimum_required(VERSION 3.25)
 set(may_include_error "")
 set(may_include_platform error)
@@ -35,7 +36,8 @@ set(may_include_convert object binary format options save io platform error)
 set(may_include_bundle convert object binary format options save io platform error)
 set(rooms error platform args binary options io format object save stage0 convert bundle)
 
-set(runtime_shared bundle/runtime/BundleFormat.h bundle/runtime/BundleHash.h bundle/runtime/BundlePaths.h)
+set(runtime_shared bundle/runtime/BundleFormat.h bundle/runtime/BundleHash.h bundle/runtime/BundlePaths.h
+    bundle/runtime/BundleSha256.h)
 set(c_library assert.h complex.h ctype.h errno.h fenv.h float.h inttypes.h iso646.h limits.h locale.h
     math.h setjmp.h signal.h stdalign.h stdarg.h stdatomic.h stdbool.h stddef.h stdint.h stdio.h
     stdlib.h stdnoreturn.h string.h tgmath.h threads.h time.h uchar.h wchar.h wctype.h)
