@@ -104,26 +104,35 @@ bool IsUtf8(std::string_view text) noexcept
     return TSLNAME_utf8_(text.data(), text.size()) != 0;
 }
 
+TInputKind LookAtInput(const std::string& input)
+{
+    TInputKind kind;
+    if (!Platform::InfoOfPath(input, kind.Info))
+        throw EFOpenError(input, Platform::LastErrorText());
+    kind.Folder = kind.Info.Kind == Platform::TFileKind::Directory;
+    if (kind.Folder)
+        return kind;
+    if (kind.Info.Kind != Platform::TFileKind::Regular)
+        throw EFOpenError(input, "not a regular file or a folder");
+    kind.Name = ExtractFileName(input);
+    if (!IsUtf8(kind.Name))
+        throw EFOpenError(input, NotUtf8);
+    if (kind.Name.empty() || kind.Name == "." || kind.Name == "..")
+        throw EFOpenError(input, "a file input needs a file name to be stored under");
+    return kind;
+}
+
 TBundleInputs GatherBundleInputs(const std::vector<std::string>& inputs, const std::string& prefix,
                                  const TPathFilter& filter, const TOwnOutputs* leaveOut)
 {
     TBundleInputs gathered;
     for (const std::string& input : inputs) {
-        Platform::TFileInfo info;
-        if (!Platform::InfoOfPath(input, info))
-            throw EFOpenError(input, Platform::LastErrorText());
-        if (info.Kind == Platform::TFileKind::Directory) {
+        const TInputKind kind = LookAtInput(input);
+        if (kind.Folder) {
             AddFolder({input, prefix, "", false}, filter, gathered, leaveOut);
-        } else if (info.Kind == Platform::TFileKind::Regular) {
-            const std::string name = ExtractFileName(input);
-            if (!IsUtf8(name))
-                throw EFOpenError(input, NotUtf8);
-            if (name.empty() || name == "." || name == "..")
-                throw EFOpenError(input, "a file input needs a file name to be stored under");
-            gathered.Files.push_back(FileAt(input, prefix + name, info));
-            gathered.Watched.push_back(input);
         } else {
-            throw EFOpenError(input, "not a regular file or a folder");
+            gathered.Files.push_back(FileAt(input, prefix + kind.Name, kind.Info));
+            gathered.Watched.push_back(input);
         }
     }
     std::stable_sort(gathered.Files.begin(), gathered.Files.end(),

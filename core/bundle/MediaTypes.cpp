@@ -1,7 +1,6 @@
 #include "bundle/MediaTypes.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "bundle/embedded/MimeTypesText.h"
 #include "bundle/runtime/BundlePaths.h"
@@ -108,4 +107,11 @@ std::string_view TMediaTypes::TypeOf(std::string_view path) const
         return UnknownMediaType;
     const auto found = byExtension_.find(Lower(path.substr(extension)));
     return found == byExtension_.end() ? UnknownMediaType : std::string_view(found->second);
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> TMediaTypes::Entries() const
+{
+    std::vector<std::pair<std::string_view, std::string_view>> entries(byExtension_.begin(), byExtension_.end());
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
