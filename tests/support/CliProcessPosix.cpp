@@ -206,11 +206,14 @@ std::string TRunningProcess::ReadUntil(const std::string& line)
 {
     std::string& read = state_->Read;
     for (;;) {
-        size_t at = read.starts_with(line + "\n") ? 0 : read.find("\n" + line + "\n");
-        if (at != std::string::npos) {
-            at += at == 0 && read.starts_with(line + "\n") ? 0 : 1;
+        // Lines end in LF, or CR LF from a Windows program under wine.
+        for (const std::string end : {"\n", "\r\n"}) {
+            size_t at = read.starts_with(line + end) ? 0 : read.find("\n" + line + end);
+            if (at == std::string::npos)
+                continue;
+            at += at == 0 && read.starts_with(line + end) ? 0 : 1;
             std::string before = read.substr(0, at);
-            read.erase(0, at + line.size() + 1);
+            read.erase(0, at + line.size() + end.size());
             return before;
         }
         char buffer[4096];

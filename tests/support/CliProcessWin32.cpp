@@ -265,7 +265,7 @@ std::string TRunningProcess::ReadUntil(const std::string& line)
 {
     std::string& read = state_->Read;
     for (;;) {
-        // A program's text output ends its lines in CR LF here.
+        // Lines end in LF, or CR LF from a program's text output.
         for (const std::string end : {"\n", "\r\n"}) {
             size_t at = read.starts_with(line + end) ? 0 : read.find("\n" + line + end);
             if (at == std::string::npos)
