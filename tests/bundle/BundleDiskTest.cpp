@@ -8,10 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
-#include <sstream>
 
 #include "BundleSupport.h"
+#include "DiskSession.h"
 #include "tests/object/LinkSupport.h"
 #include "tests/support/SkipOnWindows.h"
 
@@ -22,51 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// check_bundle.c's listing as a bundle read from the disk prints it: no
-// file in place ("-" for its checksum) and no coding.
-std::string AsFromDisk(const std::string& listing)
-{
-    std::istringstream in(listing);
-    std::string line, text;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.starts_with("codings "))
-            continue;
-        if (line.starts_with("end "))
-            text += "codings 0\n";
-        std::vector<std::string> fields;
-        std::istringstream parts(line);
-        for (std::string field; std::getline(parts, field, '\t');)
-            fields.push_back(field);
-        if (fields.size() > 3)
-            fields[3] = "-";
-        for (size_t i = 0; i < fields.size(); ++i)
-            text += (i > 0 ? "\t" : "") + fields[i];
-        text += "\n";
-    }
-    return text;
-}
-
-// `listing` without the files whose paths end with `ending`, its count
-// made right.
-std::string Without(const std::string& listing, const std::string& ending)
-{
-    std::istringstream in(listing);
-    std::string line, text;
-    size_t count = 0;
-    while (std::getline(in, line)) {
-        const std::string path = line.substr(0, line.find('\t'));
-        if (line.starts_with("end "))
-            text += "end " + std::to_string(count) + "\n";
-        else if (line.find('\t') == std::string::npos)
-            text += line + "\n";
-        else if (!path.ends_with(ending))
-            text += line + "\n", ++count;
-    }
-    return text;
-}
 
 // Writes the check program and the session (check_bundle.c,
 // disk_session.c) into `dir`.
@@ -167,71 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
                     TChoiceCase{"sets_and_escapes", {"[a-i]*", "\\*none", "w?th*"}, {"[!a]*.png"}, ""},
                     TChoiceCase{"outputs_inside", {}, {}, "", true}),
     [](const testing::TestParamInfo<TChoiceCase>& info) { return std::string(info.param.Name); });
-
-// A program that lists and reads a bundle while the test changes its files
-// (disk_session.c), started through the words of `before` (an emulator).
-class TSession {
-public:
-    explicit TSession(const std::string& program, std::vector<std::string> before = TargetEmulator())
-    {
-        before.push_back(program);
-        process_ = std::make_unique<TRunningProcess>(before.front(),
-                                                     std::vector<std::string>(before.begin() + 1, before.end()),
-                                                     std::string(), /*keepOutput=*/true);
-    }
-    std::string Ask(const std::string& command)
-    {
-        process_->WriteInput(command + "\n");
-        return process_->ReadUntil(".");
-    }
-
-private:
-    std::unique_ptr<TRunningProcess> process_;
-};
-
-// What a session must list for `folder`, the files ending in .tmp left out.
-std::string Expected(const std::string& folder)
-{
-    return AsFromDisk(Without(ExpectedListing(folder, ""), ".tmp"));
-}
-
-// Between the session's listings: a file edited, one added, one removed,
-// one added that the patterns leave out; a file kept from an earlier
-// listing reads its new bytes while its size stays, and nothing once it
-// changes.
-void EditWhileItRuns(TSession& session, const std::string& folder)
-{
-    EXPECT_EQ(session.Ask("list"), Expected(folder));
-    EXPECT_EQ(session.Ask("hold a.txt"), "held\n");
-    WriteBytes(folder + "/a.txt", "first file, edited\n");
-    EXPECT_EQ(session.Ask("list"), Expected(folder));
-    WriteBytes(folder + "/new/added.txt", "added while it ran\n");
-    EXPECT_EQ(session.Ask("list"), Expected(folder));
-    fs::remove(folder + "/sub/b.txt");
-    EXPECT_EQ(session.Ask("list"), Expected(folder));
-    EXPECT_EQ(session.Ask("read sub/b.txt"), "none\n");
-    WriteBytes(folder + "/new/later.tmp", "left out by the patterns\n");
-    EXPECT_EQ(session.Ask("list"), Expected(folder));
-    EXPECT_EQ(session.Ask("read new/later.tmp"), "none\n");
-    // The file kept at the start was 11 bytes; so are these.
-    EXPECT_EQ(session.Ask("held"), "size 11 read 0 811c9dc5\n");
-    WriteBytes(folder + "/a.txt", "first FILE\n");
-    const std::string found = session.Ask("read a.txt");
-    EXPECT_EQ(session.Ask("held"), found);
-    EXPECT_EQ(found, "size 11 read 11 76d314e5\n");
-}
-
-// The folder a session starts with.
-void MakeSessionFolder(const std::string& folder)
-{
-    fs::create_directories(folder + "/sub");
-    fs::create_directories(folder + "/new");
-    WriteBytes(folder + "/a.txt", "first file\n");
-    WriteBytes(folder + "/sub/b.txt", "second file\n");
-    WriteBytes(folder + "/sub/c.bin", std::string("\0\1\2", 3));
-    WriteBytes(folder + "/.hidden", "a dot-file\n");
-    WriteBytes(folder + "/x.tmp", "left out by the patterns\n");
-}
 
 TEST(DiskBundle, SeesWhatChangesWhileItRuns)
 {
