@@ -25,7 +25,7 @@ std::string AsFromDisk(const std::string& listing)
         for (std::string field; std::getline(parts, field, '\t');)
             fields.push_back(field);
         if (fields.size() > 3)
-            fields[3] = "-";
+            fields[3].assign(1, '-');
         for (size_t i = 0; i < fields.size(); ++i) {
             if (i > 0)
                 text += '\t';
