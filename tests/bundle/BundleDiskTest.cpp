@@ -133,6 +133,64 @@ TEST(DiskBundle, SeesWhatChangesWhileItRuns)
               dir.File("out/assets.h"), "--exclude", "*.tmp", "--mtime", folder});
     TSession session(BuildProgram(dir, dir.File("out"), "disk_session.c", "session"));
     EditWhileItRuns(session, folder);
+    // With --mtime, the time of the file as it is now.
+    struct stat status {};
+    ASSERT_EQ(::stat(dir.File("in/a.txt").c_str(), &status), 0);
+    EXPECT_EQ(session.Ask("time a.txt"), std::to_string(status.st_mtime) + "\n");
+}
+
+// Threads list, find, read and hash at once, in a program built with
+// ThreadSanitizer: the listings and the records' hashes are made under the
+// lock, and nothing else of a record changes.
+TEST(DiskBundle, ThreadsListReadAndHashAtOnce)
+{
+    SKIP_ON_WINDOWS("runs Linux compilers");
+    if (!*TESSALOOM_CMAKE) // left empty in a cross build
+        GTEST_SKIP() << "the program is built with this machine's gcc and its ThreadSanitizer";
+    TScratchDir dir;
+    const std::string folder = dir.File("in");
+    MakeSessionFolder(folder);
+    fs::create_directories(dir.File("out"));
+    RunCliOk({"--bundle", "--from-disk", "-n", "assets", "-o", dir.File("out/assets.c"), "--header",
+              dir.File("out/assets.h"), folder});
+    const std::string source = dir.Write("threads.c", ReadBytes(TESSALOOM_BUNDLE_TEST_DIR "/disk_threads.c"));
+    const TProcessResult built = RunProcess("gcc", {"-std=c99", "-g", "-fsanitize=thread", "-pthread", "-I",
+                                                    dir.File("out"), source, dir.File("out/assets.c"), "-o",
+                                                    dir.File("threads")});
+    if (built.ExitCode != 0)
+        GTEST_SKIP() << "gcc builds no program with ThreadSanitizer here: " << built.Err;
+    const TProcessResult run = RunProcess(dir.File("threads"), {});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "ok\n");
+}
+
+// Inputs given relative to the folder the tool runs in are stored whole,
+// so the program finds them from another folder; an input that is not
+// there is refused when the text is written, as a bundle's is.
+TEST(DiskBundle, InputsAreFoundFromAnyFolder)
+{
+    SKIP_ON_WINDOWS("runs Linux compilers");
+    TScratchDir dir;
+    MakeSessionFolder(dir.File("in"));
+    WriteBytes(dir.File("lone.txt"), "named alone");
+    fs::create_directories(dir.File("out"));
+    const std::vector<std::string> args{"--bundle", "--from-disk", "-n", "assets", "-o", "out/assets.c",
+                                        "--header", "out/assets.h"};
+    std::vector<std::string> inputs = args;
+    inputs.insert(inputs.end(), {"in", "./lone.txt"});
+    const TProcessResult made = RunCli(inputs, TProcessSetup::InDir(dir.Path()));
+    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    const std::string program = BuildProgram(dir, dir.File("out"), "check_bundle.c", "check");
+    const TProcessResult run = RunTargetProgram(program, {}, TProcessSetup::InDir("/"));
+    EXPECT_EQ(run.ExitCode, 0) << run.Out;
+    fs::copy_file(dir.File("lone.txt"), dir.File("in/lone.txt")); // where the listing expects it
+    EXPECT_EQ(run.Out, AsFromDisk(ExpectedListing(dir.File("in"), "")));
+
+    std::vector<std::string> missing = args;
+    missing.push_back("gone");
+    const TProcessResult refused = RunCli(missing, TProcessSetup::InDir(dir.Path()));
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_EQ(refused.Err, "tessaloom-cli: Cannot open file gone: No such file or directory\n");
 }
 
 // The run-time files as the tree holds them, under their placeholder name:

@@ -136,6 +136,7 @@ TEST(BundleWine, MingwProgramReadsTheDisk)
     TSession session(dir.File("session.exe"), {"env", "WINEPREFIX=" TESSALOOM_BUNDLE_WINE_PREFIX, "WINEDEBUG=-all",
                                                "WINEDLLOVERRIDES=mscoree,mshtml=", "wine"});
     EditWhileItRuns(session, folder);
+    EXPECT_EQ(session.Ask("time a.txt"), "0\n") << "a time without --mtime";
 }
 
 // With no C runtime: the three string functions the headers use, and every

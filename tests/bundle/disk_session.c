@@ -8,6 +8,7 @@
        hold PATH   keeps the file found at PATH now ("held" or "none")
        held        the size of the file kept, and what assets_read gives
                    for it now: "size N read M" (M is 0 once its size changed)
+       time PATH   assets_mtime of the file found at PATH now, or "none"
    It runs alike on an embedded bundle and on one read from the disk, and
    opens no file itself. */
 #define main check_bundle_main
@@ -48,6 +49,12 @@ int main(void)
         } else if (strncmp(line, "hold ", 5) == 0) {
             held = assets_find(argument);
             printf(held ? "held\n" : "none\n");
+        } else if (strncmp(line, "time ", 5) == 0) {
+            const assets_file *file = assets_find(argument);
+            if (file)
+                printf("%lld\n", (long long)assets_mtime(file));
+            else
+                printf("none\n");
         } else if (strcmp(line, "held") == 0 && held != NULL) {
             read_file(held);
         } else {

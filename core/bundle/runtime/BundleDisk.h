@@ -7,9 +7,9 @@
    whenever the program lists them, so a file edited, added or removed
    shows at the next TSLNAME_count, TSLNAME_find or TSLNAME_read. They are
    declared here and defined once, in the C file written with the header
-   (BundleDiskUnit.c), which defines TSLNAME_DISK_CODE and so compiles the code
-   of the files below; the files that include the header see no system
-   header. */
+   (BundleDiskUnit.c), which defines TSLNAME_DISK_CODE and so compiles the
+   code of the files below; the files that include the header see no
+   system header. */
 #pragma once
 
 #include <stddef.h>

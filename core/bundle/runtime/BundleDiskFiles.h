@@ -255,8 +255,9 @@ size_t TSLNAME_stream_read(TSLNAME_stream *s_, void *buffer_, size_t capacity_)
     if (s_ == TSLNAME_NULL_ || s_->TSLNAME_state_ != TSLNAME_DISK_READING_ || buffer_ == TSLNAME_NULL_ ||
         (capacity_ == 0 && s_->TSLNAME_given_ < s_->TSLNAME_size_))
         return 0;
-    size_ = s_->TSLNAME_size_ - s_->TSLNAME_given_ < capacity_ ? TSLNAME_TO_SIZE_(s_->TSLNAME_size_ - s_->TSLNAME_given_)
-                                                               : capacity_;
+    size_ = capacity_;
+    if (s_->TSLNAME_size_ - s_->TSLNAME_given_ < capacity_)
+        size_ = TSLNAME_TO_SIZE_(s_->TSLNAME_size_ - s_->TSLNAME_given_);
     if (s_->TSLNAME_given_ + size_ == s_->TSLNAME_size_) {
         if (!TSLNAME_read_all_(s_->TSLNAME_handle_of_, TSLNAME_CAST_(unsigned char *, buffer_), size_)) {
             s_->TSLNAME_state_ = TSLNAME_DISK_FAULT_;

@@ -146,9 +146,10 @@ static int TSLNAME_look_(const char *path_, int follow_, TSLNAME_seen_ *seen_)
         seen_->TSLNAME_kind_ = TSLNAME_KIND_OTHER_;
     } else if (GetFileInformationByHandle(handle_, &data_)) {
         /* FILETIME counts 100 ns steps since 1601; 1970 is 11644473600 s later. */
-        const int64_t ticks_ = TSLNAME_CAST_(int64_t, TSLNAME_CAST_(uint64_t, data_.ftLastWriteTime.dwHighDateTime) << 32 |
-                                                          data_.ftLastWriteTime.dwLowDateTime) -
-                               TSLNAME_CAST_(int64_t, TSLNAME_U64_(0x019DB1DEu, 0xD53E8000u));
+        const uint64_t written_ =
+            TSLNAME_CAST_(uint64_t, data_.ftLastWriteTime.dwHighDateTime) << 32 | data_.ftLastWriteTime.dwLowDateTime;
+        const int64_t epoch_ = TSLNAME_CAST_(int64_t, TSLNAME_U64_(0x019DB1DEu, 0xD53E8000u));
+        const int64_t ticks_ = TSLNAME_CAST_(int64_t, written_) - epoch_;
         const int64_t ten_million_ = 10000000;
         seen_->TSLNAME_kind_ =
             (data_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? TSLNAME_KIND_FOLDER_ : TSLNAME_KIND_FILE_;

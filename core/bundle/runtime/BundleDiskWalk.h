@@ -366,7 +366,7 @@ static void TSLNAME_relist_(void)
         }
     }
     free(w_.TSLNAME_own_);
-    listing_ = TSLNAME_CAST_(TSLNAME_file **, malloc((w_.TSLNAME_count_ > 0 ? w_.TSLNAME_count_ : 1) * sizeof *listing_));
+    listing_ = TSLNAME_CAST_(TSLNAME_file **, malloc((w_.TSLNAME_count_ + 1) * sizeof *listing_));
     if (w_.TSLNAME_short_ || listing_ == TSLNAME_NULL_) {
         free(w_.TSLNAME_finds_);
         free(listing_);
@@ -374,9 +374,11 @@ static void TSLNAME_relist_(void)
     }
     if (w_.TSLNAME_count_ > 1)
         qsort(w_.TSLNAME_finds_, w_.TSLNAME_count_, sizeof *w_.TSLNAME_finds_, TSLNAME_walk_order_);
-    for (i_ = 0; i_ < w_.TSLNAME_count_; ++i_)
-        if (kept_ == 0 || strcmp(listing_[kept_ - 1]->TSLNAME_path_, w_.TSLNAME_finds_[i_].TSLNAME_file_->TSLNAME_path_) != 0)
-            listing_[kept_++] = w_.TSLNAME_finds_[i_].TSLNAME_file_;
+    for (i_ = 0; i_ < w_.TSLNAME_count_; ++i_) {
+        TSLNAME_file *f_ = w_.TSLNAME_finds_[i_].TSLNAME_file_;
+        if (kept_ == 0 || strcmp(listing_[kept_ - 1]->TSLNAME_path_, f_->TSLNAME_path_) != 0)
+            listing_[kept_++] = f_;
+    }
     free(w_.TSLNAME_finds_);
     free(d_->TSLNAME_listing_);
     d_->TSLNAME_listing_ = listing_;

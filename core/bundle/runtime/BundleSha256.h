@@ -59,7 +59,8 @@ static inline void TSLNAME_sha256_block_(TSLNAME_sha256_ *s_, const unsigned cha
                  w_[i_ - 7] + (TSLNAME_rotate_(w_[i_ - 2], 17) ^ TSLNAME_rotate_(w_[i_ - 2], 19) ^ w_[i_ - 2] >> 10);
     memcpy(v_, s_->TSLNAME_h_, sizeof v_);
     for (i_ = 0; i_ < 64; ++i_) {
-        const uint32_t t1_ = v_[7] + (TSLNAME_rotate_(v_[4], 6) ^ TSLNAME_rotate_(v_[4], 11) ^ TSLNAME_rotate_(v_[4], 25)) +
+        const uint32_t t1_ = v_[7] +
+                             (TSLNAME_rotate_(v_[4], 6) ^ TSLNAME_rotate_(v_[4], 11) ^ TSLNAME_rotate_(v_[4], 25)) +
                              ((v_[4] & v_[5]) ^ (~v_[4] & v_[6])) + k_[i_] + w_[i_];
         const uint32_t t2_ = (TSLNAME_rotate_(v_[0], 2) ^ TSLNAME_rotate_(v_[0], 13) ^ TSLNAME_rotate_(v_[0], 22)) +
                              ((v_[0] & v_[1]) ^ (v_[0] & v_[2]) ^ (v_[1] & v_[2]));
