@@ -130,6 +130,7 @@ void Apply(TCommandLine& line, TOptionId id, const std::string& written, const s
     case TOptionId::Depfile: bundle.Depfile = ReadFileName(written, value); break;
     case TOptionId::Stamp: bundle.Stamp = ReadFileName(written, value); break;
     case TOptionId::Mtime: bundle.WithTimes = true; break;
+    case TOptionId::FromDisk: bundle.FromDisk = true; break;
     case TOptionId::Help: line.Action = TCliAction::Help; break;
     case TOptionId::Version: line.Action = TCliAction::Version; break;
     }

@@ -349,6 +349,22 @@ function(_tessaloom_add_output target form output dir name)
   target_include_directories(${target} ${scope} "$<BUILD_INTERFACE:${dir}>")
 endfunction()
 
+# _tessaloom_add_output_where(<target> <form> <output> <dir> <name>
+#                             <condition>): as _tessaloom_add_output, for the
+# configurations where the generator expression <condition> gives 1 (a
+# bundle embedded in some and read from the disk in others).
+function(_tessaloom_add_output_where target form output dir name condition)
+  if(form STREQUAL "OBJECT")
+    set_source_files_properties("${output}" PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  endif()
+  _tessaloom_usage_scope(scope ${target})
+  target_sources(${target} PRIVATE "$<${condition}:${output}>" "$<${condition}:${dir}/${name}.h>")
+  if(scope STREQUAL "INTERFACE")
+    target_sources(${target} INTERFACE "$<BUILD_INTERFACE:$<${condition}:${output}>>")
+  endif()
+  target_include_directories(${target} ${scope} "$<BUILD_INTERFACE:$<${condition}:${dir}>>")
+endfunction()
+
 # _tessaloom_usage_scope(<var> <target>): how what a target's users need
 # too is given to it: INTERFACE for an interface library, else PUBLIC.
 function(_tessaloom_usage_scope var target)

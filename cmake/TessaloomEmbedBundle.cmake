@@ -2,7 +2,7 @@
 #                        [PREFIX <p>] [INCLUDE <glob>...] [EXCLUDE <glob>...]
 #                        [COMPRESS zstd[:<level>]|zlib[:<level>]] [ENCODINGS <coding>...]
 #                        [MIME_TYPES <file>] [OBJECT | STRING] [MTIME]
-#                        [OUTPUT_DIR <dir>])
+#                        [OUTPUT_DIR <dir>] [FROM_DISK <condition>])
 #
 # Bundles every file beneath each DIRECTORY, stored under its path below
 # that folder, and each of FILES, under its own name, with tessaloom-cli
@@ -44,6 +44,14 @@
 #               it they are 0 and the bundle depends on the bytes only
 #   OUTPUT_DIR  relative to the current binary directory; default:
 #               ${CMAKE_CURRENT_BINARY_DIR}/tessaloom
+#   FROM_DISK   where <condition> holds (a value or a generator expression
+#               that $<BOOL:...> takes, such as $<CONFIG:Debug>), the
+#               program reads the files from their folders as it runs, with
+#               the same functions, paths and choice of files: a file
+#               edited, added or removed shows at its next listing, with no
+#               build (tessaloom-cli --from-disk; C text, so the project
+#               enables C). Elsewhere, nothing changes. COMPRESS and
+#               ENCODINGS count only where it does not hold.
 #
 # Without OBJECT or STRING: an object file where tessaloom_embed()'s probe
 # finds the compiler's objects ones that tessaloom-cli writes, else the C
@@ -55,7 +63,7 @@ function(tessaloom_embed_bundle target)
   # and ENCODINGS take lists. OBJECT and STRING are this function's own
   # forms: STRING is the bundle's text, not --string.
   _tessaloom_keywords(bundle switches valued lists)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "OBJECT;STRING;${switches}" "OUTPUT_DIR;${valued}"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OBJECT;STRING;${switches}" "OUTPUT_DIR;FROM_DISK;${valued}"
                         "DIRECTORY;FILES;${lists}")
   _tessaloom_check_call(tessaloom_embed_bundle ${target})
   _tessaloom_check_values(tessaloom_embed_bundle "${valued};${lists}")
@@ -122,6 +130,10 @@ function(tessaloom_embed_bundle target)
     message(FATAL_ERROR "tessaloom_embed_bundle: the bundle's text is C; enable C in the project, "
                         "for example project(<name> LANGUAGES C CXX)")
   endif()
+  if(DEFINED arg_FROM_DISK AND NOT CMAKE_C_COMPILER_LOADED)
+    message(FATAL_ERROR "tessaloom_embed_bundle: FROM_DISK reads the files with C code; enable C in the project, "
+                        "for example project(<name> LANGUAGES C CXX)")
+  endif()
 
   _tessaloom_output_dirs(dir fresh_dir)
   set(made_by "tessaloom_embed:${dir}/${name}")
@@ -158,29 +170,73 @@ function(tessaloom_embed_bundle target)
   # (no '"'). The step costs one walk of the folders, no read of a file;
   # Ninja, and Make, which runs it in the target's depend pass and again
   # in its build, see the stamp unchanged and go no further.
-  set(stamp "${fresh_dir}/${name}.stamp")
+  #
+  # With FROM_DISK, these steps are those of the configurations where its
+  # condition does not hold, and the disk's those of the others: each
+  # output is stated under its condition, so that a generator of several
+  # configurations runs each step for its own only.
+  set(embedded "")
+  if(DEFINED arg_FROM_DISK)
+    set(disk "$<BOOL:${arg_FROM_DISK}>")
+    set(embedded "$<NOT:${disk}>")
+  endif()
+  _tessaloom_only(stamp "${embedded}" "${fresh_dir}/${name}.stamp")
   # Never made, so what depends on it runs on every build.
   set(always "${fresh_dir}/${name}.always")
-  add_custom_command(OUTPUT "${always}" COMMENT "" VERBATIM)
+  _tessaloom_only(always_output "${embedded}" "${always}")
+  add_custom_command(OUTPUT "${always_output}" COMMENT "" VERBATIM)
   set_source_files_properties("${always}" PROPERTIES SYMBOLIC TRUE)
   add_custom_command(
     OUTPUT "${stamp}"
-    COMMAND ${tool} ${options} "--stamp=${stamp}" ${outputs}
-    DEPENDS "${always}"
+    COMMAND ${tool} ${options} "--stamp=${fresh_dir}/${name}.stamp" ${outputs}
+    DEPENDS "${always_output}"
     COMMENT "Checking the files of ${name} for ${target}"
     VERBATIM)
   # Once the directory is read: a rule given after this call may make one
   # of FILES, which the step must then wait for.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _tessaloom_bundle_made [==[${stamp}]==] [==[${files}]==])")
+  if(DEFINED arg_FROM_DISK)
+    # The program reads the files from the disk where the condition holds:
+    # the C text that does so, written with a header of the same name in a
+    # folder of their own (the includers find one header or the other). It
+    # depends on the options alone, so it is written once, and no check of
+    # the files runs for it. The files are read as they are: no
+    # compression, no codings.
+    set(disk_dir "${dir}/from-disk")
+    set(disk_fresh "${fresh_dir}/from-disk")
+    file(MAKE_DIRECTORY "${disk_dir}" "${disk_fresh}")
+    set(disk_keywords ${switches} ${valued} ${lists})
+    list(REMOVE_ITEM disk_keywords COMPRESS ENCODINGS)
+    _tessaloom_options_for_tool(disk_options "${disk_keywords}")
+    _tessaloom_only(disk_text "${disk}" "${disk_dir}/${name}.c")
+    _tessaloom_only(disk_header "${disk}" "${disk_dir}/${name}.h")
+    add_custom_command(
+      OUTPUT "${disk_text}"
+      BYPRODUCTS "${disk_header}"
+      COMMAND ${tool} --bundle --from-disk ${disk_options} --eol=lf "--output=${disk_dir}/${name}.c"
+              "--header=${disk_fresh}/${name}.h" -- ${inputs}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${disk_fresh}/${name}.h" "${disk_dir}/${name}.h"
+      DEPENDS Tessaloom::tessaloom-cli ${mime_types}
+      COMMENT "Writing where the files of ${name} are for ${target}"
+      VERBATIM)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _tessaloom_bundle_made [==[${disk_text}]==] [==[${files}]==])")
+  endif()
+  _tessaloom_only(array_output "${embedded}" "${array}")
+  _tessaloom_only(header_output "${embedded}" "${dir}/${name}.h")
   add_custom_command(
-    OUTPUT "${array}"
-    BYPRODUCTS "${dir}/${name}.h"
+    OUTPUT "${array_output}"
+    BYPRODUCTS "${header_output}"
     COMMAND ${tool} ${options} ${outputs}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${fresh_dir}/${name}.h" "${dir}/${name}.h"
     DEPENDS "${stamp}" Tessaloom::tessaloom-cli ${object_like} ${mime_types}
     COMMENT "Bundling ${name} for ${target}"
     VERBATIM)
-  _tessaloom_add_output(${target} ${form} "${array}" "${dir}" ${name})
+  if(DEFINED arg_FROM_DISK)
+    _tessaloom_add_output_where(${target} ${form} "${array}" "${dir}" ${name} "$<NOT:${disk}>")
+    _tessaloom_add_output_where(${target} STRING "${disk_dir}/${name}.c" "${disk_dir}" ${name} "${disk}")
+  else()
+    _tessaloom_add_output(${target} ${form} "${array}" "${dir}" ${name})
+  endif()
 
   # The header includes zstd.h or zlib.h, so its includers need them too.
   _tessaloom_usage_scope(scope ${target})
@@ -205,7 +261,19 @@ function(tessaloom_embed_bundle target)
   endif()
 endfunction()
 
-# Makes the bundle's stamp <stamp> wait for the rules of this directory
+# _tessaloom_only(<var> <condition> <path>): <path> as an output stated
+# only where the generator expression <condition> gives 1, or as it is when
+# <condition> is "".
+function(_tessaloom_only var condition path)
+  if(condition STREQUAL "")
+    set(${var} "${path}" PARENT_SCOPE)
+  else()
+    set(${var} "$<${condition}:${path}>" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Makes <stamp>, the bundle's stamp or the text of a bundle read from the
+# disk (as the output was stated), wait for the rules of this directory
 # that make any of <files>.
 function(_tessaloom_bundle_made stamp files)
   foreach(file IN LISTS files)

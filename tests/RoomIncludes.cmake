@@ -15,11 +15,14 @@
 #   convert/   object/, binary/, format/, options/, save/, io/, platform/, error/
 #   bundle/    convert/, object/, binary/, format/, options/, save/, io/, platform/, error/
 # bundle/runtime/ is C for the programs that use a bundle: its files include
-# the C library and one another by their bare names, and zstd's and zlib's
-# headers only in the sections for them (#ifdef TSL_WITH_ZSTD, _ZLIB); only
-# the streaming read (BundleStream.h) allocates, so only it takes stdlib.h. Of
-# its files the rest of the core includes only those it shares with the
-# reader, the layout and the hash.
+# the C library and one another by their bare names, zstd's and zlib's
+# headers only in the sections for them (#ifdef TSL_WITH_ZSTD, _ZLIB), and
+# the system's only in the reader of the disk's (TSL_WITH_DISK); only the
+# streaming read (BundleStream.h) and the reader of the disk allocate, so
+# only they take stdlib.h. Of its files the rest of the core includes only
+# those it shares with the reader: the layout, the hash, the rules of paths
+# (BundlePaths.h), the entity tag (BundleSha256.h) and the block of the disk
+# (BundleDiskFormat.h).
 cmake_minimum_required(VERSION 3.25)
 set(may_include_error "")
 set(may_include_platform error)
@@ -35,15 +38,20 @@ set(may_include_convert object binary format options save io platform error)
 set(may_include_bundle convert object binary format options save io platform error)
 set(rooms error platform args binary options io format object save stage0 convert bundle)
 
-set(runtime_shared bundle/runtime/BundleFormat.h bundle/runtime/BundleHash.h)
+set(runtime_shared bundle/runtime/BundleFormat.h bundle/runtime/BundleHash.h bundle/runtime/BundlePaths.h
+    bundle/runtime/BundleSha256.h bundle/runtime/BundleDiskFormat.h)
 set(c_library assert.h complex.h ctype.h errno.h fenv.h float.h inttypes.h iso646.h limits.h locale.h
     math.h setjmp.h signal.h stdalign.h stdarg.h stdatomic.h stdbool.h stddef.h stdint.h stdio.h
     stdlib.h stdnoreturn.h string.h tgmath.h threads.h time.h uchar.h wchar.h wctype.h)
-# The C library's headers that only some of the run-time files may include.
-set(only_stdlib.h bundle/runtime/BundleStream.h)
-# The headers a section may include besides the C library.
+# The C library's headers that only some of the run-time files may include:
+# those that allocate, the streaming read and the reader of the disk.
+set(only_stdlib.h bundle/runtime/BundleStream.h bundle/runtime/BundleDiskSystem.h bundle/runtime/BundleDiskWalk.h
+    bundle/runtime/BundleDiskFiles.h)
+# The headers a section may include besides the C library: the reader of
+# the disk calls the system, POSIX's or Windows'.
 set(section_ZSTD zstd.h intrin.h)
 set(section_ZLIB zlib.h)
+set(section_DISK windows.h dirent.h fcntl.h pthread.h sys/stat.h unistd.h)
 
 set(faults "")
 

@@ -6,10 +6,18 @@
 #include <utility>
 #include <vector>
 
+#include "bundle/embedded/BundleDiskFilesText.h"
+#include "bundle/embedded/BundleDiskFormatText.h"
+#include "bundle/embedded/BundleDiskSystemText.h"
+#include "bundle/embedded/BundleDiskText.h"
+#include "bundle/embedded/BundleDiskUnitText.h"
+#include "bundle/embedded/BundleDiskWalkText.h"
 #include "bundle/embedded/BundleFormatText.h"
 #include "bundle/embedded/BundleHashText.h"
 #include "bundle/embedded/BundleNegotiateText.h"
+#include "bundle/embedded/BundlePathsText.h"
 #include "bundle/embedded/BundleReaderText.h"
+#include "bundle/embedded/BundleSha256Text.h"
 #include "bundle/embedded/BundleSpellingText.h"
 #include "bundle/embedded/BundleStreamText.h"
 
@@ -23,10 +31,18 @@ struct TRuntimeFile {
     std::string_view Text;
 };
 const TRuntimeFile RuntimeFiles[] = {
+    {"BundleDiskUnit.c", {BundleDiskUnitText, sizeof BundleDiskUnitText}},
+    {"BundleDisk.h", {BundleDiskText, sizeof BundleDiskText}},
+    {"BundleDiskFiles.h", {BundleDiskFilesText, sizeof BundleDiskFilesText}},
+    {"BundleDiskFormat.h", {BundleDiskFormatText, sizeof BundleDiskFormatText}},
+    {"BundleDiskSystem.h", {BundleDiskSystemText, sizeof BundleDiskSystemText}},
+    {"BundleDiskWalk.h", {BundleDiskWalkText, sizeof BundleDiskWalkText}},
     {"BundleFormat.h", {BundleFormatText, sizeof BundleFormatText}},
     {"BundleHash.h", {BundleHashText, sizeof BundleHashText}},
     {"BundleNegotiate.h", {BundleNegotiateText, sizeof BundleNegotiateText}},
+    {"BundlePaths.h", {BundlePathsText, sizeof BundlePathsText}},
     {"BundleReader.h", {BundleReaderText, sizeof BundleReaderText}},
+    {"BundleSha256.h", {BundleSha256Text, sizeof BundleSha256Text}},
     {"BundleSpelling.h", {BundleSpellingText, sizeof BundleSpellingText}},
     {"BundleStream.h", {BundleStreamText, sizeof BundleStreamText}},
 };
@@ -44,7 +60,8 @@ std::string_view RuntimeText(std::string_view name)
 // first #include, without its opening comment (which speaks of the file in
 // the tree) and its `#pragma once`; each system header included once; and
 // the sections `#ifdef TSL_WITH_<part>` (which have no #else) kept, without
-// their own two lines, for the parts asked for, or left out. Every other
+// their own two lines, for the parts asked for, or left out, and the
+// sections `#ifndef TSL_WITH_<part>` the other way round. Every other
 // line, conditionals included, is for the compiler of the bundle's user.
 class TRuntimeJoin {
 public:
@@ -66,8 +83,10 @@ public:
             const std::string_view line = text.substr(0, end);
             text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
 
-            if (line.starts_with(SectionStart)) {
-                const bool kept = parts_.contains(line.substr(SectionStart.size()));
+            if (line.starts_with(SectionStart) || line.starts_with(SectionAbsent)) {
+                const bool kept = line.starts_with(SectionStart)
+                                      ? parts_.contains(line.substr(SectionStart.size()))
+                                      : !parts_.contains(line.substr(SectionAbsent.size()));
                 open.push_back(kept ? TOpen::Section : TOpen::LeftOut);
                 hidden += kept ? 0 : 1;
                 continue;
@@ -94,6 +113,7 @@ public:
 
 private:
     static constexpr std::string_view SectionStart = "#ifdef TSL_WITH_";
+    static constexpr std::string_view SectionAbsent = "#ifndef TSL_WITH_";
     static constexpr std::string_view LocalInclude = "#include \"";
 
     void Put(std::string_view line)
@@ -117,17 +137,33 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
         text.replace(at, what.size(), with);
 }
 
-} // namespace
-
-void WriteBundleHeader(TOutputSink& out, std::string_view name, TBundleCompression compression, std::string_view eol)
+// `text` for the bundle `name`, its lines ending with `eol`.
+std::string ForBundle(std::string text, std::string_view name, std::string_view eol)
 {
-    TRuntimeJoin join(compression == TBundleCompression::Zstd   ? std::set<std::string_view>{"ZSTD"}
-                      : compression == TBundleCompression::Zlib ? std::set<std::string_view>{"ZLIB"}
-                                                                : std::set<std::string_view>{});
-    join.Add("BundleReader.h");
-    std::string text = join.Text();
     ReplaceAll(text, "TSLNAME", name);
     if (eol != "\n")
         ReplaceAll(text, "\n", eol);
-    out.WriteString(text);
+    return text;
+}
+
+} // namespace
+
+void WriteBundleHeader(TOutputSink& out, std::string_view name, TBundleCompression compression, std::string_view eol,
+                       bool fromDisk)
+{
+    TRuntimeJoin join(fromDisk                                  ? std::set<std::string_view>{"DISK"}
+                      : compression == TBundleCompression::Zstd ? std::set<std::string_view>{"ZSTD"}
+                      : compression == TBundleCompression::Zlib ? std::set<std::string_view>{"ZLIB"}
+                                                                : std::set<std::string_view>{});
+    join.Add("BundleReader.h");
+    out.WriteString(ForBundle(join.Text(), name, eol));
+}
+
+void WriteDiskCode(TOutputSink& out, std::string_view name, std::string_view header, std::string_view eol)
+{
+    std::string text(RuntimeText("BundleDiskUnit.c"));
+    text.erase(0, text.find("*/\n") + 3);
+    const std::string_view include = "#include \"BundleReader.h\"";
+    text.replace(text.find(include), include.size(), "#include \"" + std::string(header) + "\"");
+    out.WriteString(ForBundle(text, name, eol));
 }

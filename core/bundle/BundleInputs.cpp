@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bundle/OwnOutputs.h"
+#include "bundle/runtime/BundlePaths.h"
 #include "format/Text.h"
 #include "io/StreamErrors.h"
 #include "platform/Platform.h"
@@ -100,35 +101,25 @@ std::string BundlePrefix(std::string_view prefix)
 
 bool IsUtf8(std::string_view text) noexcept
 {
-    for (size_t i = 0; i < text.size();) {
-        const auto b = static_cast<uint8_t>(text[i]);
-        size_t length = 0;
-        uint32_t c = 0, min = 0;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if ((b & 0xE0) == 0xC0) {
-            length = 2, c = b & 0x1F, min = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            length = 3, c = b & 0x0F, min = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            length = 4, c = b & 0x07, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (text.size() - i < length)
-            return false;
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<uint8_t>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            c = c << 6 | (next & 0x3F);
-        }
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
-            return false;
-        i += length;
-    }
-    return true;
+    return TSLNAME_utf8_(text.data(), text.size()) != 0;
+}
+
+TInputKind LookAtInput(const std::string& input)
+{
+    TInputKind kind;
+    if (!Platform::InfoOfPath(input, kind.Info))
+        throw EFOpenError(input, Platform::LastErrorText());
+    kind.Folder = kind.Info.Kind == Platform::TFileKind::Directory;
+    if (kind.Folder)
+        return kind;
+    if (kind.Info.Kind != Platform::TFileKind::Regular)
+        throw EFOpenError(input, "not a regular file or a folder");
+    kind.Name = ExtractFileName(input);
+    if (!IsUtf8(kind.Name))
+        throw EFOpenError(input, NotUtf8);
+    if (kind.Name.empty() || kind.Name == "." || kind.Name == "..")
+        throw EFOpenError(input, "a file input needs a file name to be stored under");
+    return kind;
 }
 
 TBundleInputs GatherBundleInputs(const std::vector<std::string>& inputs, const std::string& prefix,
@@ -136,21 +127,12 @@ TBundleInputs GatherBundleInputs(const std::vector<std::string>& inputs, const s
 {
     TBundleInputs gathered;
     for (const std::string& input : inputs) {
-        Platform::TFileInfo info;
-        if (!Platform::InfoOfPath(input, info))
-            throw EFOpenError(input, Platform::LastErrorText());
-        if (info.Kind == Platform::TFileKind::Directory) {
+        const TInputKind kind = LookAtInput(input);
+        if (kind.Folder) {
             AddFolder({input, prefix, "", false}, filter, gathered, leaveOut);
-        } else if (info.Kind == Platform::TFileKind::Regular) {
-            const std::string name = ExtractFileName(input);
-            if (!IsUtf8(name))
-                throw EFOpenError(input, NotUtf8);
-            if (name.empty() || name == "." || name == "..")
-                throw EFOpenError(input, "a file input needs a file name to be stored under");
-            gathered.Files.push_back(FileAt(input, prefix + name, info));
-            gathered.Watched.push_back(input);
         } else {
-            throw EFOpenError(input, "not a regular file or a folder");
+            gathered.Files.push_back(FileAt(input, prefix + kind.Name, kind.Info));
+            gathered.Watched.push_back(input);
         }
     }
     std::stable_sort(gathered.Files.begin(), gathered.Files.end(),

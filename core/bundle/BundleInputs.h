@@ -10,6 +10,7 @@
 
 #include "bundle/PathGlob.h"
 #include "error/Errors.h"
+#include "platform/Platform.h"
 
 struct TBundleFile {
     std::string Path;   // as stored: parts joined by '/', no "", "." or ".." part
@@ -63,6 +64,17 @@ std::string BundlePrefix(std::string_view prefix);
 class TOwnOutputs;
 TBundleInputs GatherBundleInputs(const std::vector<std::string>& inputs, const std::string& prefix,
                                  const TPathFilter& filter = {}, const TOwnOutputs* leaveOut = nullptr);
+
+// What an INPUT is: a folder, or a regular file and the name it is stored
+// under (before the prefix), with what the system tells of it. Throws
+// EFOpenError, naming the input, for one that cannot be looked at, is
+// neither, or is a file without a name that is UTF-8.
+struct TInputKind {
+    bool Folder = false;
+    std::string Name;
+    Platform::TFileInfo Info;
+};
+TInputKind LookAtInput(const std::string& input);
 
 // Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or
 // code points past U+10FFFF).

@@ -48,8 +48,9 @@ void WriteBundleText(const TBundlePlan& plan, std::string_view name, std::string
     const std::string n(name);
     const std::string e(eol);
     const size_t files = plan.Inputs.Files.size();
-    out.WriteString("/* Written by tessaloom-cli --bundle: " + std::to_string(files) +
-                    (files == 1 ? " file; read it" : " files; read them") + " through its header. */" + e);
+    if (!plan.FromDisk) // else its code, written first, says what it is
+        out.WriteString("/* Written by tessaloom-cli --bundle: " + std::to_string(files) +
+                        (files == 1 ? " file; read it" : " files; read them") + " through its header. */" + e);
     out.WriteString("struct " + n + "_bundle_s {" + e);
     for (uint64_t m = 0; m < members; ++m) {
         const uint64_t bytes = std::min<uint64_t>(BundleTextMember, size - m * BundleTextMember);

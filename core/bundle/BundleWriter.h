@@ -20,6 +20,9 @@ struct TBundlePlan {
     const std::vector<TStoredFile>& Stored;
     const TBundleLayout& Layout;
     TSpillFile* Spill = nullptr; // where the pieces that are not a file as it is are read from
+    // The block says where the files are (bundle/DiskBlock.h), after the
+    // code that reads them, whose opening comment the text takes.
+    bool FromDisk = false;
 };
 
 // Hands the block's bytes to `take` in order, in pieces of at most 1 MiB,

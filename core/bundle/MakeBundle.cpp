@@ -8,6 +8,7 @@
 #include "bundle/BundleInputs.h"
 #include "bundle/BundleStamp.h"
 #include "bundle/BundleWriter.h"
+#include "bundle/DiskBlock.h"
 #include "bundle/ContentCodings.h"
 #include "bundle/FilePreparation.h"
 #include "bundle/MediaTypes.h"
@@ -73,6 +74,18 @@ void CheckBundleRequest(const TBundleRequest& request)
             if (const std::string problem = GlobProblem(pattern); !problem.empty())
                 throw EUsageError("option '" + std::string(option) + "' cannot take the pattern '" + pattern +
                                   "': " + problem);
+    // The files are read on the disk as they are, when the program lists
+    // them: there are no bytes to shape, and nothing to list now.
+    if (request.FromDisk) {
+        const std::pair<const char*, bool> shaping[] = {{"--compress", request.Compression != TBundleCompression::None},
+                                                        {"--encodings", request.Encodings != 0},
+                                                        {"--depfile", !request.Depfile.empty()},
+                                                        {"--stamp", !request.Stamp.empty()}};
+        for (const auto& [option, given] : shaping)
+            if (given)
+                throw EUsageError("option '--from-disk' cannot be used with '" + std::string(option) +
+                                  "': the files are read from the disk as they are, when the program runs");
+    }
     CheckHeaderIsNotOutput(request.Header, request.Output);
     for (const TCoding coding : Codings)
         if ((request.Encodings & BitOf(coding)) != 0 && !CanEncode(coding))
@@ -92,6 +105,29 @@ void MakeBundle(const TBundleRequest& request, const TSaveSettings& settings)
                                                       {"--header", request.Header},
                                                       {"--depfile", request.Depfile},
                                                       {"--stamp", request.Stamp}};
+    if (request.FromDisk) {
+        const TBundleInputs none;
+        const std::vector<TStoredFile> nothing;
+        TBundleLayout layout;
+        layout.Head = LayOutDiskBlock(DescribeDiskBlock(request, mediaTypes, outputs));
+        layout.Size = layout.Head.size();
+        const TBundlePlan plan{none, nothing, layout, nullptr, /*FromDisk=*/true};
+        const std::string_view eol = LineBreakText(request.LineBreak);
+        SaveOutputs({{request.Header,
+                      [&](TkelFileStream& out) { WriteBundleHeader(out, name, TBundleCompression::None, eol, true); },
+                      /*KeepIfUnchanged=*/true},
+                     {request.Output,
+                      [&](TkelFileStream& out) {
+                          out.WriteString("/* Written by tessaloom-cli --bundle --from-disk: the code of " +
+                                          ExtractFileName(request.Header) +
+                                          " that reads the files from the disk, and where they are. */" +
+                                          std::string(eol));
+                          WriteDiskCode(out, name, ExtractFileName(request.Header), eol);
+                          WriteBundleText(plan, name, eol, out);
+                      }}},
+                    settings);
+        return;
+    }
     const TOwnOutputs own(outputs);
     TBundleInputs inputs = GatherBundleInputs(request.Inputs, BundlePrefix(request.Prefix),
                                               MakePathFilter(request.Include, request.Exclude), &own);

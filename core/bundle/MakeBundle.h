@@ -33,6 +33,9 @@ struct TBundleRequest {
     // left as it was when it lists the same files.
     std::string Stamp;
     bool WithTimes = false;          // store the files' modification times
+    // In place of the files, where to find them, for a header that reads
+    // them from the disk at run time (bundle/DiskBlock.h).
+    bool FromDisk = false;
     TLineBreak LineBreak = DefaultLineBreak; // of the text and the header
 };
 
@@ -41,8 +44,9 @@ struct TBundleRequest {
 // name that is no C identifier, standard input as an input, two outputs on
 // standard output, a depfile or a stamp that names another output, a
 // header that names the output, a prefix with a "." or ".." part, a
-// pattern that is none; ERefusal for an encoding this build does not
-// make. Reads nothing.
+// pattern that is none, --from-disk with an option that shapes the files'
+// bytes or lists them (--compress, --encodings, --depfile, --stamp);
+// ERefusal for an encoding this build does not make. Reads nothing.
 void CheckBundleRequest(const TBundleRequest& request);
 
 // Checks the request, finds the object's target (which may read
@@ -50,15 +54,17 @@ void CheckBundleRequest(const TBundleRequest& request);
 // hashes, compresses and encodes the files as asked
 // (bundle/FilePreparation.h), and writes the outputs. The files are read
 // once before and once as they are written, one piece at a time (their
-// compressed forms and codings first into a spill file, bundle/Compression.h;
-// those whose stated size is not their length whole, first,
-// HoldUnsizedFiles), so memory holds no more than the tables and,
-// compressing or encoding, one file per thread. The folders' walk leaves
-// the outputs out (bundle/OwnOutputs.h). With a stamp, lists the files
-// into it and writes nothing else. Throws what the check and
-// ObjectTargetOf throw, ERefusal for an output that is an input by another
-// name or link and EBundleRefusal for two inputs giving one path or a name
-// a depfile cannot hold (all before any output is written), and what
-// reading and saving throw (EStreamError); every old output is then left
-// as it was.
+// compressed forms and codings first into a spill file,
+// bundle/Compression.h; those whose stated size is not their length whole,
+// first, HoldUnsizedFiles), so memory holds no more than the tables and,
+// compressing or encoding, one file per thread. The folders' walk leaves the
+// outputs out (bundle/OwnOutputs.h). With a stamp, lists the files into it
+// and writes nothing else. With FromDisk, reads no file: checks that each
+// input is a folder or a file and writes where to find them
+// (bundle/DiskBlock.h) with the header that reads them there. Throws what
+// the check and ObjectTargetOf throw, ERefusal for an output that is an
+// input by another name or link and EBundleRefusal for two inputs giving one
+// path or a name a depfile cannot hold (all before any output is written),
+// and what reading and saving throw (EStreamError); every old output is then
+// left as it was.
 void MakeBundle(const TBundleRequest& request, const TSaveSettings& settings);

@@ -1,9 +1,9 @@
 #include "bundle/MediaTypes.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "bundle/embedded/MimeTypesText.h"
+#include "bundle/runtime/BundlePaths.h"
 #include "io/FileReader.h"
 #include "io/StreamErrors.h"
 
@@ -102,10 +102,16 @@ void TMediaTypes::AddFile(const std::string& path)
 
 std::string_view TMediaTypes::TypeOf(std::string_view path) const
 {
-    const std::string_view name = path.substr(path.rfind('/') + 1); // npos + 1 is 0
-    const size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
+    const size_t extension = TSLNAME_extension_(path.data(), path.size());
+    if (extension == 0)
         return UnknownMediaType;
-    const auto found = byExtension_.find(Lower(name.substr(dot + 1)));
+    const auto found = byExtension_.find(Lower(path.substr(extension)));
     return found == byExtension_.end() ? UnknownMediaType : std::string_view(found->second);
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> TMediaTypes::Entries() const
+{
+    std::vector<std::pair<std::string_view, std::string_view>> entries(byExtension_.begin(), byExtension_.end());
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 // The type of a file whose extension no entry names.
 inline constexpr std::string_view UnknownMediaType = "application/octet-stream";
@@ -36,6 +38,11 @@ public:
     // the name's first character, in any case of letters; UnknownMediaType
     // when it has none or no entry names it.
     std::string_view TypeOf(std::string_view path) const;
+
+    // Every extension an entry names (in lower case) with its type, in the
+    // byte order of the extensions: the table a bundle read from the disk
+    // looks its files' types up in.
+    std::vector<std::pair<std::string_view, std::string_view>> Entries() const;
 
 private:
     std::unordered_map<std::string, std::string> byExtension_; // extensions in lower case

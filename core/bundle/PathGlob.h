@@ -4,13 +4,12 @@
 // mean here what they mean there.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-// One pattern, read once:
+// One pattern, matched by the C of bundle/runtime/BundlePaths.h, which the
+// reader of a bundle on the disk matches by too:
 //   *       any run of characters within one part of the path
 //   ?       one character (a whole UTF-8 character), not '/'
 //   [...]   one character of a set, not '/': ranges (a-z), "!" or "^" first
@@ -31,29 +30,10 @@ public:
     // its parts joined by '/', below the INPUT folder.
     bool Matches(std::string_view path, bool folder) const;
 
-    // One step of the pattern.
-    struct TToken {
-        enum class TKind {
-            Byte,  // this byte
-            One,   // '?'
-            Set,   // [...]
-            Star,  // '*': any run within one part
-            Parts, // "**/": any number of whole parts, each with its '/'
-            Rest,  // a final "**" after '/': all that is left, at least one character
-        };
-        TKind Kind = TKind::Byte;
-        uint8_t Byte = 0;
-        bool Negated = false;
-        std::vector<std::pair<uint32_t, uint32_t>> Ranges; // of a set, each first..last
-        std::vector<std::string> Classes;                  // of a set, "alpha" for [:alpha:]
-
-        bool InSet(uint32_t code) const;
-    };
+    const std::string& Pattern() const noexcept { return pattern_; }
 
 private:
-    std::vector<TToken> tokens_;
-    bool anchored_ = false;    // matched against the whole path, not its last part
-    bool foldersOnly_ = false; // it ended in '/'
+    std::string pattern_;
 };
 
 // Why `pattern` cannot be a pattern ("it is empty", "it ends in a lone

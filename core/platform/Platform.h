@@ -176,6 +176,11 @@ std::string ReadLink(const std::string& path);
 // which only PathSeparator() separates.
 std::string CanonicalPath(const std::string& path);
 
+// `path` made absolute against the current folder, its links left as
+// they are (a path that is absolute already comes back as it is on POSIX;
+// Windows gives its full form, separators and all); empty on failure.
+std::string AbsolutePath(const std::string& path);
+
 // Whether the process may change owners and any file's mode (root).
 bool IsSuperUser();
 // The user the process acts as, comparable with TFileInfo::Owner.

@@ -355,6 +355,24 @@ std::string CanonicalPath(const std::string& path)
     return result;
 }
 
+std::string AbsolutePath(const std::string& path)
+{
+    if (!path.empty() && path.front() == '/')
+        return path;
+    std::string current(256, '\0');
+    while (::getcwd(current.data(), current.size()) == nullptr) {
+        if (errno != ERANGE) {
+            Fail();
+            return {};
+        }
+        current.resize(current.size() * 2);
+    }
+    current.resize(std::strlen(current.c_str()));
+    if (path.empty() || path == ".")
+        return current;
+    return current + (current.ends_with('/') ? "" : "/") + path;
+}
+
 bool IsSuperUser()
 {
     return ::geteuid() == 0;

@@ -659,6 +659,20 @@ std::wstring Filled(const Fill& fill)
     }
 }
 
+// A full path as UTF-8. The system's form starts with \\?\ (or with
+// \\?\UNC\ for a share); the plain form reads better, but only a short
+// path can take it.
+std::string PlainForm(std::wstring full)
+{
+    if (full.size() < 4 + ShortPathLimit) {
+        if (full.rfind(L"\\\\?\\UNC\\", 0) == 0)
+            full = L"\\\\" + full.substr(8);
+        else if (full.rfind(L"\\\\?\\", 0) == 0)
+            full = full.substr(4);
+    }
+    return Narrow(full.data(), full.size());
+}
+
 } // namespace
 
 std::string CanonicalPath(const std::string& path)
@@ -683,15 +697,20 @@ std::string CanonicalPath(const std::string& path)
         SetWin32Error();
         return {};
     }
-    // The system's form starts with \\?\ (or \\?\UNC\ for a share). The
-    // plain form reads better, but only a short path can take it.
-    if (full.size() < 4 + ShortPathLimit) {
-        if (full.rfind(L"\\\\?\\UNC\\", 0) == 0)
-            full = L"\\\\" + full.substr(8);
-        else if (full.rfind(L"\\\\?\\", 0) == 0)
-            full = full.substr(4);
+    return PlainForm(full);
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    const std::wstring system = SystemPath(path.empty() ? "." : path);
+    std::wstring full = Filled([&system](wchar_t* buffer, DWORD size) {
+        return ::GetFullPathNameW(system.c_str(), size, buffer, nullptr);
+    });
+    if (full.empty()) {
+        SetWin32Error();
+        return {};
     }
-    return Narrow(full.data(), full.size());
+    return PlainForm(full);
 }
 
 bool IsSuperUser()

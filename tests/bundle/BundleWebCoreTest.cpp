@@ -1,7 +1,9 @@
-// What a bundle gives a web server, in process: the entity tags, the media
-// types by extension, and which stored forms serve as a content-coding.
+// What a bundle gives a web server, in process: the entity tags and the
+// run-time reader's own SHA-256, the media types by extension, and which
+// stored forms serve as a content-coding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "bundle/ContentCodings.h"
 #include "bundle/EntityTag.h"
 #include "bundle/MediaTypes.h"
+#include "bundle/runtime/BundleSha256.h"
 #include "io/StreamErrors.h"
 #include "tests/support/ScratchDir.h"
 
@@ -37,6 +40,33 @@ TEST(EntityTag, QuotedHashAndCoding)
     EXPECT_EQ(EntityTag(changed, std::nullopt), EntityTag(empty, std::nullopt));
     changed[15] ^= 1;
     EXPECT_NE(EntityTag(changed, std::nullopt), EntityTag(empty, std::nullopt));
+}
+
+// The run-time C's SHA-256, which a bundle read from the disk hashes its
+// files with, gives the system's hash: at the lengths around the padding's
+// edges (55, 56, 63, 64 bytes in the last block) and past a block, fed
+// whole and in uneven pieces.
+TEST(EntityTag, RuntimeHashIsTheSystems)
+{
+    std::string bytes;
+    for (uint32_t x = 1; bytes.size() < 1000;) {
+        x = x * 1103515245u + 12345u;
+        bytes.push_back(static_cast<char>(x >> 24));
+    }
+    for (const size_t length : {0, 1, 3, 55, 56, 57, 63, 64, 65, 119, 120, 128, 1000}) {
+        const std::string text = bytes.substr(0, length);
+        const Platform::TSha256Digest want = HashOf(text);
+        for (const size_t piece : {length + 1, size_t{1}, size_t{7}, size_t{64}}) {
+            TSLNAME_sha256_ hash;
+            TSLNAME_sha256_start_(&hash);
+            for (size_t at = 0; at < length; at += piece)
+                TSLNAME_sha256_feed_(&hash, reinterpret_cast<const unsigned char*>(text.data()) + at,
+                                     std::min(piece, length - at));
+            Platform::TSha256Digest got{};
+            TSLNAME_sha256_end_(&hash, got.data());
+            EXPECT_EQ(got, want) << length << " bytes in pieces of " << piece;
+        }
+    }
 }
 
 TEST(MediaTypes, BuiltInTableByExtensionInAnyCase)

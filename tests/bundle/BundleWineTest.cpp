@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "BundleSupport.h"
+#include "DiskSession.h"
 #include "tests/object/LinkSupport.h"
 #include "tests/support/SkipOnWindows.h"
 
@@ -107,6 +108,38 @@ INSTANTIATE_TEST_SUITE_P(Forms, BundleWine,
                                  name += "_encoded";
                              return name;
                          });
+
+// A bundle read from the disk in a Windows program, built by mingw-w64 and
+// run under wine: its calls of Windows (FindFirstFileExW, CreateFileW,
+// ReadFile, the UTF-8 of the stored paths turned into UTF-16 and back) list
+// and read the folder as the tool's walk takes it, a non-ASCII name too,
+// and see it change while the program runs. The tool is this build's, so
+// the folder's absolute path is a Unix one, which wine finds on the drive
+// of the root.
+TEST(BundleWine, MingwProgramReadsTheDisk)
+{
+    SKIP_ON_WINDOWS("runs Linux builds of mingw-w64 and wine");
+    const std::string missing = MissingTool({"x86_64-w64-mingw32-gcc-posix", "wine"});
+    if (!missing.empty())
+        GTEST_SKIP() << missing << " is not installed";
+    TScratchDir dir;
+    const std::string folder = dir.File("in");
+    MakeSessionFolder(folder);
+    WriteBytes(folder + "/sub/\xC3\xBCn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9.txt", "a name that is not ASCII");
+    std::filesystem::create_directories(dir.File("out"));
+    RunCliOk({"--bundle", "--from-disk", "-n", "assets", "-o", dir.File("out/assets.c"), "--header",
+              dir.File("out/assets.h"), "--exclude", "*.tmp", folder});
+    dir.Write("check_bundle.c", CheckSource());
+    dir.Write("disk_session.c", ReadBytes(TESSALOOM_BUNDLE_TEST_DIR "/disk_session.c"));
+    RunOk("x86_64-w64-mingw32-gcc-posix",
+          {"-std=c99", "-Wall", "-Wextra", "-pedantic", "-Wconversion", "-Wsign-conversion", "-Werror", "-static",
+           "-I", dir.File("out"), dir.File("disk_session.c"), dir.File("out/assets.c"), "-o", dir.File("session.exe")});
+    std::filesystem::create_directories(TESSALOOM_BUNDLE_WINE_PREFIX);
+    TSession session(dir.File("session.exe"), {"env", "WINEPREFIX=" TESSALOOM_BUNDLE_WINE_PREFIX, "WINEDEBUG=-all",
+                                               "WINEDLLOVERRIDES=mscoree,mshtml=", "wine"});
+    EditWhileItRuns(session, folder);
+    EXPECT_EQ(session.Ask("time a.txt"), "0\n") << "a time without --mtime";
+}
 
 // With no C runtime: the three string functions the headers use, and every
 // file of the bundle `packed` read back and compared with the same file in

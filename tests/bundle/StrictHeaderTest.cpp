@@ -1,12 +1,13 @@
 // A bundle's header in a strict project: the run-time files as the tree
 // holds them, and the header tessaloom-cli writes for a real bundle, each
 // compiled in every C standard from C99 and every C++ one from C++98, by
-// gcc and clang, for 64-bit and 32-bit x86, with each compression, under
-// the warnings such a project turns on, made errors; after globals named
-// like every parameter and local of the header, which none of them may
-// shadow. The bundle's text form, whose literals are longer than C asks
-// compilers to take, is compiled with the C ones. (Whether what they read
-// is right, bundle_readback_tests say.)
+// gcc and clang, for 64-bit and 32-bit x86, with each compression and for
+// a bundle read from the disk, under the warnings such a project turns on,
+// made errors; after globals named like every parameter and local of the
+// header, which none of them may shadow. The bundle's text form, whose
+// literals are longer than C asks compilers to take, and the code of the
+// disk's, which calls the system, are compiled with the C ones. (Whether
+// what they read is right, bundle_readback_tests say.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +28,7 @@ struct TStrictCase {
     const char* Source;   // "runtime", the files as they stand; "header", tessaloom-cli's
     const char* Compiler; // "gcc", "clang"
     int Bits;             // 64, 32
-    const char* Compress; // "", "zstd", "zlib"
+    const char* Compress; // "", "zstd", "zlib", or "disk" for a bundle read from the disk
 };
 
 std::string StrictCaseName(const testing::TestParamInfo<TStrictCase>& info)
@@ -58,7 +59,9 @@ const std::vector<std::string> OrdinaryNames{
 
 // Names a global cannot take beside the header at all: C's and C++'s
 // words, the C library's, zstd's and zlib's that the run-time files use,
-// and index, which <string.h> declares in C++ (and in GNU C).
+// and index, which <string.h> declares in C++ (and in GNU C); and the
+// system's that the reader of the disk calls, which only the C file
+// written with its header sees.
 const std::set<std::string> TakenNames{
     "break",     "bool",   "case",     "char",    "class",       "const",      "continue",   "default",
     "delete",    "do",     "else",     "enum",    "extern",      "false",      "for",        "goto",
@@ -66,7 +69,14 @@ const std::set<std::string> TakenNames{
     "sizeof",    "static", "struct",   "switch",  "this",        "true",       "typedef",    "union",
     "unsigned",  "void",   "volatile", "while",   "size_t",      "int64_t",    "uint32_t",   "uint64_t",
     "uintptr_t", "malloc", "free",     "memcmp",  "memcpy",      "strlen",     "Bytef",      "uInt",
-    "uLong",     "uLongf", "z_stream", "inflate", "inflateInit", "inflateEnd", "uncompress", "index"};
+    "uLong",     "uLongf", "z_stream", "inflate", "inflateInit", "inflateEnd", "uncompress", "index",
+    "calloc",    "realloc", "qsort",   "memmove", "memset",      "strcmp",     "strncmp",    "wchar_t",
+    "errno",     "ssize_t", "DIR",     "dirent",  "opendir",     "readdir",    "closedir",   "stat",
+    "lstat",     "fstat",   "open",    "read",    "close",       "pthread_mutex_t", "pthread_mutex_lock",
+    "pthread_mutex_unlock", "HANDLE",  "DWORD",   "CreateFileW", "CloseHandle", "GetFileType",
+    "GetFileInformationByHandle", "GetFileSizeEx", "FindFirstFileExW", "FindNextFileW", "FindClose", "ReadFile",
+    "MultiByteToWideChar", "WideCharToMultiByte", "GetLastError", "AcquireSRWLockExclusive",
+    "ReleaseSRWLockExclusive"};
 
 // The names the run-time files spell in their code (comments, strings,
 // numbers and preprocessor lines left out), without the '_' that ends
@@ -175,12 +185,18 @@ TEST_P(StrictHeader, CompilesWithoutAWarning)
     std::string source = StrictProgram(runtime ? "BundleReader.h" : "assets.h");
     std::vector<std::string> common{"-O2", "-c", "-I", runtime ? TESSALOOM_BUNDLE_RUNTIME_DIR : dir.Path()};
     common.insert(common.end(), StrictWarnings.begin(), StrictWarnings.end());
+    // What is compiled as C alone: the bundle's text form, or the code of a
+    // bundle read from the disk.
     std::string textForm;
+    const bool disk = std::string(c.Compress) == "disk";
     if (runtime) {
         for (size_t at = source.find("assets_"); at != std::string::npos; at = source.find("assets_", at))
             source.replace(at, 6, "TSLNAME");
         if (*c.Compress)
-            common.push_back(std::string("-DTSL_WITH_") + (std::string(c.Compress) == "zstd" ? "ZSTD" : "ZLIB"));
+            common.push_back(std::string("-DTSL_WITH_") +
+                             (disk ? "DISK" : std::string(c.Compress) == "zstd" ? "ZSTD" : "ZLIB"));
+        if (disk)
+            textForm = TESSALOOM_BUNDLE_RUNTIME_DIR "/BundleDiskUnit.c";
     } else {
         // A folder whose text form has a literal of 32,768 bytes and one
         // of several thousand, more than C99's 4095 both, compressed or
@@ -196,7 +212,8 @@ TEST_P(StrictHeader, CompilesWithoutAWarning)
         }
         dir.Write("in/img/page.html", page);
         dir.Write("in/img/noise.bin", noise);
-        textForm = WriteBundle(dir, "assets", "", c.Compress, {dir.File("in")});
+        textForm = disk ? WriteBundle(dir, "assets", "", "", {"--from-disk", dir.File("in")})
+                        : WriteBundle(dir, "assets", "", c.Compress, {dir.File("in")});
         ASSERT_FALSE(HasFailure());
     }
     const std::string program = dir.Write("program.c", source);
@@ -219,7 +236,7 @@ TEST_P(StrictHeader, CompilesWithoutAWarning)
             EXPECT_EQ(RunOk(compiler.front(), run).Err, "");
             if (!textForm.empty() && !asCxx) {
                 args.insert(args.end(), {textForm, "-o", dir.File("assets.o")});
-                EXPECT_EQ(RunOk(compiler.front(), args).Err, "") << "the text form";
+                EXPECT_EQ(RunOk(compiler.front(), args).Err, "") << (disk ? "the code of the disk" : "the text form");
             }
         }
     }
@@ -231,7 +248,7 @@ std::vector<TStrictCase> AllStrictCases()
     for (const char* source : {"runtime", "header"})
         for (const char* compiler : {"gcc", "clang"})
             for (const int bits : {64, 32})
-                for (const char* compress : {"", "zstd", "zlib"})
+                for (const char* compress : {"", "zstd", "zlib", "disk"})
                     cases.push_back({source, compiler, bits, compress});
     return cases;
 }

@@ -89,6 +89,18 @@ inline std::vector<TUsageErrorCase> UsageErrorCases()
         {{"--bundle", "--header", "a.h", "--encodings", "deflate", "in.bin"},
          "option '--encodings' needs words of br, gzip or zstd joined by commas, not 'deflate'"},
         {{"--bundle", "--header", "a.h", "--mime-types", "", "in.bin"}, "option '--mime-types' needs a file name, not ''"},
+        // A bundle read from the disk has no bytes to shape and nothing to
+        // list now; its code is C text.
+        {{"--bundle", "--header", "a.h", "--from-disk", "--compress", "zstd", "in"},
+         "option '--from-disk' cannot be used with '--compress': the files are read from the disk as they are, when "
+         "the program runs"},
+        {{"--bundle", "--header", "a.h", "--from-disk", "--stamp", "a.stamp", "in"},
+         "option '--from-disk' cannot be used with '--stamp': the files are read from the disk as they are, when the "
+         "program runs"},
+        {{"--bundle", "--header", "a.h", "--from-disk", "--object", "host", "in"},
+         "option '--object' cannot be used with '--from-disk': the code that reads a bundle's files from the disk is C "
+         "text"},
+        {{"--from-disk", "-o", "a.c", "in.bin"}, "option '--from-disk' needs --bundle"},
         // An object file holds the bytes under one symbol that other files
         // reach: no options that shape text, no static, a character type.
         // The targets are named: "host" is refused first on a machine that

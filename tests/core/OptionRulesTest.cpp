@@ -119,6 +119,11 @@ TEST(OptionRules, TheJobThatRefusesIsNamed)
         {{"bundle", "object-like", "header", "compress", "encodings", "mime-types", "prefix", "include", "exclude",
           "depfile", "stamp", "mtime", "name", "output"},
          ""},
+        // A bundle read from the disk is C text that holds the code reading it.
+        {{"bundle", "object-like", "from-disk"},
+         "option '--object-like' cannot be used with '--from-disk': the code that reads a bundle's files from the disk "
+         "is C text"},
+        {{"bundle", "from-disk", "header", "prefix", "include", "exclude", "mime-types", "mtime", "eol", "name"}, ""},
         {{"string", "pad-char", "static", "header", "const", "align", "pad-file", "line-length", "no-split", "eol"},
          "option '--header' cannot be used with '--static': a static array cannot be declared in a header"},
         {{"string", "pad-char", "static", "const", "align", "pad-file", "line-length", "no-split", "eol"}, ""},
@@ -156,7 +161,8 @@ TEST(OptionRules, FormsOfBytesTakeOnlyACharacterType)
 TEST(OptionRules, BundleOptionsNeedTheBundle)
 {
     for (const std::string_view option :
-         {"compress", "encodings", "mime-types", "prefix", "include", "exclude", "depfile", "stamp", "mtime"}) {
+         {"compress", "encodings", "mime-types", "prefix", "include", "exclude", "depfile", "stamp", "mtime",
+          "from-disk"}) {
         SCOPED_TRACE(option);
         for (const std::vector<std::string_view>& others :
              {std::vector<std::string_view>{}, {"object"}, {"header"}, {"string"}}) {

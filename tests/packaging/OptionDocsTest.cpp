@@ -454,6 +454,8 @@ TEST(OptionDocs, ManPageNamesEveryUsageError)
         {{"--bundle", "--header", "h", "--depfile", "h", "in"}, "naming another output file"},
         {{"--bundle", "--header", "h", "--exclude", "x\\", "in"},
          "a pattern of --include or --exclude that is empty, only slashes or ends in a lone backslash"},
+        {{"--bundle", "--header", "h", "--from-disk", "--encodings", "gzip", "in"},
+         "--from-disk with --object, --compress, --encodings, --depfile or --stamp"},
         {{"--mtime", "in"}, "a bundle's option without"},
         {{"-x"}, "no INPUT"},
         {{"a", "b"}, "an extra argument"},

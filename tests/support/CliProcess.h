@@ -68,16 +68,21 @@ inline const std::string FiveBytes("\x00\x7F\x80\xFF\x10", 5);
 
 // A program left running while the test acts on it. Its standard input is
 // a pipe that stays open until CloseInput, like a writer that has gone
-// quiet; its output and errors are thrown away.
+// quiet; its errors are thrown away, and its output too unless
+// `keepOutput`, when ReadUntil reads it.
 class TRunningProcess {
 public:
-    TRunningProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workDir = {});
+    TRunningProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workDir = {},
+                    bool keepOutput = false);
     ~TRunningProcess(); // ends the program if it still runs
     TRunningProcess(const TRunningProcess&) = delete;
     TRunningProcess& operator=(const TRunningProcess&) = delete;
 
     void WriteInput(const std::string& bytes);
     void CloseInput();
+    // What the program wrote up to a line that is `line`, which is read too
+    // and left out; with keepOutput only. Throws when the output ends first.
+    std::string ReadUntil(const std::string& line);
     // What Ctrl-C does at a terminal: SIGINT on POSIX, the Ctrl-C event of
     // the console the program shares with the test on Windows.
     void Interrupt();

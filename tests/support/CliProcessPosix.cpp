@@ -124,18 +124,21 @@ TProcessResult RunProcess(const std::string& program, const std::vector<std::str
 
 struct TRunningProcess::TState {
     pid_t Pid = -1;
-    int Input = -1; // the write end of the child's standard input
+    int Input = -1;  // the write end of the child's standard input
+    int Output = -1; // the read end of its standard output, when kept
+    std::string Read; // of the output, what ReadUntil has not given yet
     bool Ended = false;
     int Status = 0;
 };
 
 TRunningProcess::TRunningProcess(const std::string& program, const std::vector<std::string>& args,
-                                 const std::string& workDir)
+                                 const std::string& workDir, bool keepOutput)
     : state_(new TState)
 {
     std::signal(SIGPIPE, SIG_IGN);
     int inPipe[2];
-    if (::pipe(inPipe) != 0)
+    int outPipe[2] = {-1, -1};
+    if (::pipe(inPipe) != 0 || (keepOutput && ::pipe(outPipe) != 0))
         Fail("pipe");
     std::vector<std::string> argvText{program};
     argvText.insert(argvText.end(), args.begin(), args.end());
@@ -153,10 +156,14 @@ TRunningProcess::TRunningProcess(const std::string& program, const std::vector<s
             std::signal(signal, SIG_DFL);
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(inPipe[0], 0);
-        ::dup2(null, 1);
+        ::dup2(keepOutput ? outPipe[1] : null, 1);
         ::dup2(null, 2);
         ::close(inPipe[0]);
         ::close(inPipe[1]);
+        if (keepOutput) {
+            ::close(outPipe[0]);
+            ::close(outPipe[1]);
+        }
         if (!workDir.empty() && ::chdir(workDir.c_str()) != 0)
             ::_exit(126);
         ::execvp(argv[0], argv.data());
@@ -164,6 +171,10 @@ TRunningProcess::TRunningProcess(const std::string& program, const std::vector<s
     }
     ::close(inPipe[0]);
     state_->Input = inPipe[1];
+    if (keepOutput) {
+        ::close(outPipe[1]);
+        state_->Output = outPipe[0];
+    }
 }
 
 TRunningProcess::~TRunningProcess()
@@ -173,6 +184,8 @@ TRunningProcess::~TRunningProcess()
         Wait();
     }
     CloseInput();
+    if (state_->Output >= 0)
+        ::close(state_->Output);
     delete state_;
 }
 
@@ -187,6 +200,30 @@ void TRunningProcess::CloseInput()
     if (state_->Input >= 0)
         ::close(state_->Input);
     state_->Input = -1;
+}
+
+std::string TRunningProcess::ReadUntil(const std::string& line)
+{
+    std::string& read = state_->Read;
+    for (;;) {
+        // Lines end in LF, or CR LF from a Windows program under wine.
+        for (const std::string end : {"\n", "\r\n"}) {
+            size_t at = read.starts_with(line + end) ? 0 : read.find("\n" + line + end);
+            if (at == std::string::npos)
+                continue;
+            at += at == 0 && read.starts_with(line + end) ? 0 : 1;
+            std::string before = read.substr(0, at);
+            read.erase(0, at + line.size() + end.size());
+            return before;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(state_->Output, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw std::runtime_error("the program's output ended before a line '" + line + "'; it wrote:\n" + read);
+        read.append(buffer, static_cast<size_t>(n));
+    }
 }
 
 void TRunningProcess::Interrupt()

@@ -184,13 +184,15 @@ void ShareAConsole()
 
 struct TRunningProcess::TState {
     PROCESS_INFORMATION Child{};
-    HANDLE Input = nullptr; // the write end of the child's standard input
+    HANDLE Input = nullptr;  // the write end of the child's standard input
+    HANDLE Output = nullptr; // the read end of its standard output, when kept
+    std::string Read;        // of the output, what ReadUntil has not given yet
     bool Ended = false;
     int Status = 0;
 };
 
 TRunningProcess::TRunningProcess(const std::string& program, const std::vector<std::string>& args,
-                                 const std::string& workDir)
+                                 const std::string& workDir, bool keepOutput)
     : state_(new TState)
 {
     ShareAConsole();
@@ -204,17 +206,25 @@ TRunningProcess::TRunningProcess(const std::string& program, const std::vector<s
     ::SetHandleInformation(state_->Input, HANDLE_FLAG_INHERIT, 0);
     const HANDLE null = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                                       OPEN_EXISTING, 0, nullptr);
+    HANDLE outWrite = nullptr;
+    if (keepOutput) {
+        if (!::CreatePipe(&state_->Output, &outWrite, &inherited, 0))
+            Fail("CreatePipe");
+        ::SetHandleInformation(state_->Output, HANDLE_FLAG_INHERIT, 0);
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = inRead;
-    startup.hStdOutput = null;
+    startup.hStdOutput = keepOutput ? outWrite : null;
     startup.hStdError = null;
     const std::wstring dir = Wide(workDir);
     const bool started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                           dir.empty() ? nullptr : dir.c_str(), &startup, &state_->Child);
     ::CloseHandle(inRead);
     ::CloseHandle(null);
+    if (outWrite)
+        ::CloseHandle(outWrite);
     if (!started) {
         ::CloseHandle(state_->Input);
         delete state_;
@@ -229,6 +239,8 @@ TRunningProcess::~TRunningProcess()
         Wait();
     }
     CloseInput();
+    if (state_->Output)
+        ::CloseHandle(state_->Output);
     ::CloseHandle(state_->Child.hThread);
     ::CloseHandle(state_->Child.hProcess);
     delete state_;
@@ -247,6 +259,28 @@ void TRunningProcess::CloseInput()
     if (state_->Input)
         ::CloseHandle(state_->Input);
     state_->Input = nullptr;
+}
+
+std::string TRunningProcess::ReadUntil(const std::string& line)
+{
+    std::string& read = state_->Read;
+    for (;;) {
+        // Lines end in LF, or CR LF from a program's text output.
+        for (const std::string end : {"\n", "\r\n"}) {
+            size_t at = read.starts_with(line + end) ? 0 : read.find("\n" + line + end);
+            if (at == std::string::npos)
+                continue;
+            at += at == 0 && read.starts_with(line + end) ? 0 : 1;
+            std::string before = read.substr(0, at);
+            read.erase(0, at + line.size() + end.size());
+            return before;
+        }
+        char buffer[4096];
+        DWORD n = 0;
+        if (!::ReadFile(state_->Output, buffer, sizeof buffer, &n, nullptr) || n == 0)
+            throw std::runtime_error("the program's output ended before a line '" + line + "'; it wrote:\n" + read);
+        read.append(buffer, n);
+    }
 }
 
 void TRunningProcess::Interrupt()

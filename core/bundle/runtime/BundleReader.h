@@ -4,13 +4,16 @@
    how), and it compiles as it stands: TSLNAME stands for the bundle's
    name, in the include guard too, so that each bundle's header has its
    own, and the parts for a compressed bundle are the sections under
-   TSL_WITH_ZSTD and TSL_WITH_ZLIB. The header written for a bundle is this
-   file with the files of this folder that it includes put in their place,
-   the section of the bundle's compression kept and the others left out,
-   and TSLNAME replaced (bundle/BundleHeader.cpp); the comment that opens
-   each file, like this one, speaks of the file as the tree holds it and is
-   left out. The reader reaches a bundle's bytes only through the names of
-   BundleFormat.h and the hash of BundleHash.h. */
+   TSL_WITH_ZSTD and TSL_WITH_ZLIB. A bundle read from the disk
+   (TSL_WITH_DISK) has the functions of BundleDisk.h in place of those
+   under #ifndef TSL_WITH_DISK, which read the bytes in place; the others
+   serve both. The header written for a bundle is this file with the files
+   of this folder that it includes put in their place, the section of the
+   bundle's compression kept and the others left out, and TSLNAME replaced
+   (bundle/BundleHeader.cpp); the comment that opens each file, like this
+   one, speaks of the file as the tree holds it and is left out. The reader
+   reaches a bundle's bytes only through the names of BundleFormat.h and
+   the hash of BundleHash.h. */
 #ifndef TESSALOOM_BUNDLE_TSLNAME_H
 #define TESSALOOM_BUNDLE_TSLNAME_H
 
@@ -43,6 +46,7 @@ extern "C" {
 struct TSLNAME_bundle_s;
 extern const struct TSLNAME_bundle_s TSLNAME_bundle;
 
+#ifndef TSL_WITH_DISK
 /* One stored file: its entry in the file table. */
 typedef struct TSLNAME_file {
     unsigned char TSLNAME_entry_[TSLNAME_ENTRY_BYTES];
@@ -153,6 +157,7 @@ static inline const char *TSLNAME_mime(const TSLNAME_file *f_)
                                   TSLNAME_base_() + TSLNAME_u32_(f_->TSLNAME_entry_ + TSLNAME_FILE_TYPE))
               : TSLNAME_NULL_;
 }
+#endif
 
 /* Whether `word_` is `name_` (lower case) in any case of its letters. */
 static inline int TSLNAME_is_word_(const char *word_, const char *name_)
@@ -167,6 +172,7 @@ static inline int TSLNAME_is_word_(const char *word_, const char *name_)
     return *word_ == '\0';
 }
 
+#ifndef TSL_WITH_DISK
 /* The coding named `coding_` ("br", "gzip", "zstd", "deflate", in any case
    of letters) as its TSLNAME_CODING_ bit; 0 for any other name. */
 static inline uint32_t TSLNAME_coding_bit_(const char *coding_)
@@ -387,6 +393,7 @@ static inline size_t TSLNAME_read(const TSLNAME_file *f_, void *buffer_, size_t 
 }
 
 #include "BundleStream.h"
+#endif
 
 /* -1, 0 or 1 as `path_` comes before, inside or after the run of the
    paths that start with the folder `folder_` (of `length_` bytes, '/'
@@ -404,6 +411,7 @@ static inline int TSLNAME_under_(const char *path_, const char *folder_, size_t 
     return 0;
 }
 
+#ifndef TSL_WITH_DISK
 /* The files under `folder_` ("img" or "img/"; "" for all) are one run in
    path order: sets *first_ to the index of its first file and *count_ to
    their number (either pointer may be NULL), and returns that number. */
@@ -435,6 +443,10 @@ static inline size_t TSLNAME_list(const char *folder_, size_t *first_, size_t *c
         *count_ = low_ - start_;
     return low_ - start_;
 }
+#endif
+#ifdef TSL_WITH_DISK
+#include "BundleDisk.h"
+#endif
 
 #include "BundleNegotiate.h"
 
