@@ -1,6 +1,7 @@
 #include "CliProcess.h"
 
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -13,6 +14,28 @@ const std::string& CliPath()
 }
 
 } // namespace
+
+std::string TRunningProcess::ReadUntil(const std::string& line)
+{
+    for (;;) {
+        // Lines end in LF, or CR LF from a Windows program (under wine too).
+        for (const std::string end : {"\n", "\r\n"}) {
+            const bool first = read_.starts_with(line + end);
+            size_t at = first ? 0 : read_.find("\n" + line + end);
+            if (at == std::string::npos)
+                continue;
+            at += first ? 0 : 1;
+            std::string before = read_.substr(0, at);
+            read_.erase(0, at + line.size() + end.size());
+            return before;
+        }
+        char buffer[4096];
+        const size_t n = ReadOutput(buffer, sizeof buffer);
+        if (n == 0)
+            throw std::runtime_error("the program's output ended before a line '" + line + "'; it wrote:\n" + read_);
+        read_.append(buffer, n);
+    }
+}
 
 const std::vector<std::string>& TargetEmulator()
 {

@@ -94,8 +94,12 @@ public:
     int Wait();
 
 private:
+    // Up to `capacity` more bytes of the output; 0 once it has ended.
+    size_t ReadOutput(char* buffer, size_t capacity);
+
     struct TState;
     TState* state_;
+    std::string read_; // of the output, what ReadUntil has not given yet
 };
 
 // tessaloom-cli, left running.

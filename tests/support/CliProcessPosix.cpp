@@ -126,7 +126,6 @@ struct TRunningProcess::TState {
     pid_t Pid = -1;
     int Input = -1;  // the write end of the child's standard input
     int Output = -1; // the read end of its standard output, when kept
-    std::string Read; // of the output, what ReadUntil has not given yet
     bool Ended = false;
     int Status = 0;
 };
@@ -202,27 +201,13 @@ void TRunningProcess::CloseInput()
     state_->Input = -1;
 }
 
-std::string TRunningProcess::ReadUntil(const std::string& line)
+size_t TRunningProcess::ReadOutput(char* buffer, size_t capacity)
 {
-    std::string& read = state_->Read;
     for (;;) {
-        // Lines end in LF, or CR LF from a Windows program under wine.
-        for (const std::string end : {"\n", "\r\n"}) {
-            size_t at = read.starts_with(line + end) ? 0 : read.find("\n" + line + end);
-            if (at == std::string::npos)
-                continue;
-            at += at == 0 && read.starts_with(line + end) ? 0 : 1;
-            std::string before = read.substr(0, at);
-            read.erase(0, at + line.size() + end.size());
-            return before;
-        }
-        char buffer[4096];
-        const ssize_t n = ::read(state_->Output, buffer, sizeof buffer);
+        const ssize_t n = ::read(state_->Output, buffer, capacity);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            throw std::runtime_error("the program's output ended before a line '" + line + "'; it wrote:\n" + read);
-        read.append(buffer, static_cast<size_t>(n));
+        return n > 0 ? static_cast<size_t>(n) : 0;
     }
 }
 

@@ -186,7 +186,6 @@ struct TRunningProcess::TState {
     PROCESS_INFORMATION Child{};
     HANDLE Input = nullptr;  // the write end of the child's standard input
     HANDLE Output = nullptr; // the read end of its standard output, when kept
-    std::string Read;        // of the output, what ReadUntil has not given yet
     bool Ended = false;
     int Status = 0;
 };
@@ -261,26 +260,12 @@ void TRunningProcess::CloseInput()
     state_->Input = nullptr;
 }
 
-std::string TRunningProcess::ReadUntil(const std::string& line)
+size_t TRunningProcess::ReadOutput(char* buffer, size_t capacity)
 {
-    std::string& read = state_->Read;
-    for (;;) {
-        // Lines end in LF, or CR LF from a program's text output.
-        for (const std::string end : {"\n", "\r\n"}) {
-            size_t at = read.starts_with(line + end) ? 0 : read.find("\n" + line + end);
-            if (at == std::string::npos)
-                continue;
-            at += at == 0 && read.starts_with(line + end) ? 0 : 1;
-            std::string before = read.substr(0, at);
-            read.erase(0, at + line.size() + end.size());
-            return before;
-        }
-        char buffer[4096];
-        DWORD n = 0;
-        if (!::ReadFile(state_->Output, buffer, sizeof buffer, &n, nullptr) || n == 0)
-            throw std::runtime_error("the program's output ended before a line '" + line + "'; it wrote:\n" + read);
-        read.append(buffer, n);
-    }
+    DWORD n = 0;
+    if (!::ReadFile(state_->Output, buffer, static_cast<DWORD>(capacity), &n, nullptr))
+        return 0;
+    return n;
 }
 
 void TRunningProcess::Interrupt()
