@@ -328,18 +328,26 @@ macro(_tessaloom_output_dirs dir_var fresh_var)
   file(MAKE_DIRECTORY "${${dir_var}}" "${${fresh_var}}")
 endmacro()
 
-# _tessaloom_add_output(<target> <form> <output> <dir> <name>): the tool's
-# output (an object file when <form> is OBJECT, else C text) and its header
-# <dir>/<name>.h join <target>, which finds the header by its name, and so
-# does whatever links <target>: a library's header is included by its
-# users too.
+# _tessaloom_add_output(<target> <form> <output> <dir> <name> [<condition>]):
+# the tool's output (an object file when <form> is OBJECT, else C text) and
+# its header <dir>/<name>.h join <target>, which finds the header by its
+# name, and so does whatever links <target>: a library's header is included
+# by its users too. With <condition>, a generator expression, only in the
+# configurations where it gives 1 (a bundle embedded in some and read from
+# the disk in others).
 function(_tessaloom_add_output target form output dir name)
   if(form STREQUAL "OBJECT")
     # Linked as it is, never compiled.
     set_source_files_properties("${output}" PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
   endif()
+  set(header "${dir}/${name}.h")
+  if(ARGC GREATER 5)
+    set(output "$<${ARGV5}:${output}>")
+    set(header "$<${ARGV5}:${header}>")
+    set(dir "$<${ARGV5}:${dir}>")
+  endif()
   _tessaloom_usage_scope(scope ${target})
-  target_sources(${target} PRIVATE "${output}" "${dir}/${name}.h")
+  target_sources(${target} PRIVATE "${output}" "${header}")
   if(scope STREQUAL "INTERFACE")
     # An interface library builds nothing: its users build and link the
     # output; its own sources give the rule a target to run in.
@@ -347,22 +355,6 @@ function(_tessaloom_add_output target form output dir name)
   endif()
   # Only in this build tree: an installed target's users have no such folder.
   target_include_directories(${target} ${scope} "$<BUILD_INTERFACE:${dir}>")
-endfunction()
-
-# _tessaloom_add_output_where(<target> <form> <output> <dir> <name>
-#                             <condition>): as _tessaloom_add_output, for the
-# configurations where the generator expression <condition> gives 1 (a
-# bundle embedded in some and read from the disk in others).
-function(_tessaloom_add_output_where target form output dir name condition)
-  if(form STREQUAL "OBJECT")
-    set_source_files_properties("${output}" PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
-  endif()
-  _tessaloom_usage_scope(scope ${target})
-  target_sources(${target} PRIVATE "$<${condition}:${output}>" "$<${condition}:${dir}/${name}.h>")
-  if(scope STREQUAL "INTERFACE")
-    target_sources(${target} INTERFACE "$<BUILD_INTERFACE:$<${condition}:${output}>>")
-  endif()
-  target_include_directories(${target} ${scope} "$<BUILD_INTERFACE:$<${condition}:${dir}>>")
 endfunction()
 
 # _tessaloom_usage_scope(<var> <target>): how what a target's users need

@@ -117,18 +117,28 @@ function(_tessaloom_keywords jobs switches_var valued_var)
   endif()
 endfunction()
 
-# _tessaloom_option_index(<var> <keyword>): the option <keyword> stands for,
-# by its place in the table.
-function(_tessaloom_option_index var keyword)
-  _tessaloom_last(last options)
+# _tessaloom_index_where(<var> <list> <field> <value>): the place of the
+# first entry of the table's <list> whose <field> is <value>; -1 if none.
+function(_tessaloom_index_where var list field value)
+  _tessaloom_last(last ${list})
   foreach(i RANGE ${last})
-    _tessaloom_json(candidate "" options ${i} keyword)
-    if(candidate STREQUAL keyword)
+    _tessaloom_json(candidate "" ${list} ${i} ${field})
+    if(candidate STREQUAL value)
       set(${var} ${i} PARENT_SCOPE)
       return()
     endif()
   endforeach()
-  message(FATAL_ERROR "Tessaloom: no option of the table has the keyword ${keyword}")
+  set(${var} -1 PARENT_SCOPE)
+endfunction()
+
+# _tessaloom_option_index(<var> <keyword>): the option <keyword> stands for,
+# by its place in the table.
+function(_tessaloom_option_index var keyword)
+  _tessaloom_index_where(i options keyword "${keyword}")
+  if(i EQUAL -1)
+    message(FATAL_ERROR "Tessaloom: no option of the table has the keyword ${keyword}")
+  endif()
+  set(${var} ${i} PARENT_SCOPE)
 endfunction()
 
 # _tessaloom_form_keywords(<var>): the keywords that choose the form, the
@@ -148,14 +158,11 @@ endfunction()
 # _tessaloom_form_job(<index_var> <form>): the job a form keyword chooses,
 # by its place in the table's jobs.
 function(_tessaloom_form_job var form)
-  _tessaloom_last(last jobs)
-  foreach(i RANGE ${last})
-    _tessaloom_json(keyword "" jobs ${i} keyword)
-    if(keyword STREQUAL form)
-      set(${var} ${i} PARENT_SCOPE)
-      return()
-    endif()
-  endforeach()
+  _tessaloom_index_where(i jobs keyword "${form}")
+  if(i EQUAL -1)
+    message(FATAL_ERROR "Tessaloom: no job of the table has the keyword ${form}")
+  endif()
+  set(${var} ${i} PARENT_SCOPE)
 endfunction()
 
 # _tessaloom_given(<var> <keyword>): whether the caller's arg_<keyword> was
