@@ -215,9 +215,15 @@ TEST(DiskBundle, RuntimeAsItStands)
     const std::vector<std::string> strict{"-Wall", "-Wextra", "-pedantic", "-Wconversion", "-Wsign-conversion",
                                           "-Wshadow", "-Wundef", "-Werror", "-DTSL_WITH_DISK",
                                           "-I", TESSALOOM_BUNDLE_RUNTIME_DIR};
+    // For the machine under test, whose programs RunTargetProgram runs.
+    const auto compile = [](const std::string& compiler, const std::vector<std::string>& args) {
+        std::vector<std::string> command = TargetCompiler(compiler);
+        command.insert(command.end(), args.begin(), args.end());
+        RunOk(command.front(), std::vector<std::string>(command.begin() + 1, command.end()));
+    };
     std::vector<std::string> code = strict;
     code.insert(code.end(), {"-std=c99", "-c", dir.File("text/TSLNAME.c"), "-o", dir.File("code.o")});
-    RunOk("gcc", code);
+    compile("gcc", code);
     for (const std::string compiler : {"gcc", "g++"}) {
         SCOPED_TRACE(compiler);
         std::vector<std::string> args = strict;
@@ -226,7 +232,7 @@ TEST(DiskBundle, RuntimeAsItStands)
         else
             args.push_back("-std=c99");
         args.insert(args.end(), {check, "-x", "none", dir.File("code.o"), "-o", dir.File("check")});
-        RunOk(compiler, args);
+        compile(compiler, args);
         EXPECT_EQ(Output(dir.File("check")), AsFromDisk(ExpectedListing(folder, "")));
     }
 }
