@@ -139,6 +139,30 @@ TEST(DiskBundle, SeesWhatChangesWhileItRuns)
     EXPECT_EQ(session.Ask("time a.txt"), std::to_string(status.st_mtime) + "\n");
 }
 
+// A file dated after 2038 is listed with its time on every machine, and one
+// too big for the program's sizes (4 GiB and more on a 32-bit machine) is
+// left out, as no bundle for that machine could hold it.
+TEST(DiskBundle, LateAndHugeFiles)
+{
+    SKIP_ON_WINDOWS("runs Linux compilers");
+    TScratchDir dir;
+    const std::string folder = dir.File("in");
+    fs::create_directories(folder);
+    WriteBytes(folder + "/late.txt", "from the future");
+    RunOk("touch", {"-d", "@2208988800", folder + "/late.txt"}); // 2040-01-01
+    WriteBytes(folder + "/huge.bin", "");
+    fs::resize_file(folder + "/huge.bin", (uint64_t{1} << 32) + 10); // sparse
+    fs::create_directories(dir.File("out"));
+    RunCliOk({"--bundle", "--from-disk", "-n", "assets", "-o", dir.File("out/assets.c"), "--header",
+              dir.File("out/assets.h"), "--mtime", folder});
+    TSession session(BuildProgram(dir, dir.File("out"), "disk_session.c", "session"));
+    EXPECT_EQ(session.Ask("time late.txt"), "2208988800\n");
+    if (sizeof(size_t) < 8)
+        EXPECT_EQ(session.Ask("time huge.bin"), "none\n");
+    else
+        EXPECT_NE(session.Ask("time huge.bin"), "none\n");
+}
+
 // Threads list, find, read and hash at once, in a program built with
 // ThreadSanitizer: the listings and the records' hashes are made under the
 // lock, and nothing else of a record changes.

@@ -139,6 +139,13 @@ TEST(BundleWine, MingwProgramReadsTheDisk)
                                                "WINEDLLOVERRIDES=mscoree,mshtml=", "wine"});
     EditWhileItRuns(session, folder);
     EXPECT_EQ(session.Ask("time a.txt"), "0\n") << "a time without --mtime";
+    // Windows follows a link to a folder: two that lead back up would make
+    // the walk endless; the folder that holds itself is left out, as the
+    // tool refuses it.
+    std::filesystem::create_directory_symlink(".", folder + "/l");
+    std::filesystem::create_directory_symlink(".", folder + "/m");
+    EXPECT_EQ(session.Ask("time a.txt"), "0\n");
+    EXPECT_EQ(session.Ask("time l/a.txt"), "none\n");
 }
 
 // With no C runtime: the three string functions the headers use, and every

@@ -108,12 +108,16 @@ static wchar_t *TSLNAME_wide_(const char *path_)
 {
     static const wchar_t long_[] = L"\\\\?\\UNC";
     const int n_ = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path_, -1, TSLNAME_NULL_, 0);
+    /* A path already in a form of the kernel's (\\?\, \\.\, \??\), as
+       the tool writes a long one, is taken as it is. */
+    const int kernel_ = path_[0] == '\\' && (path_[1] == '\\' || path_[1] == '?') &&
+                        (path_[2] == '?' || path_[2] == '.') && path_[3] == '\\';
     size_t at_ = 0, skip_ = 0, i_;
     wchar_t *wide_;
     if (n_ <= 0 || (wide_ = TSLNAME_CAST_(wchar_t *, malloc((7 + TSLNAME_CAST_(size_t, n_)) * sizeof *wide_))) ==
                        TSLNAME_NULL_)
         return TSLNAME_NULL_;
-    if (n_ > 248) {
+    if (n_ > 248 && !kernel_) {
         /* \\server\share\x becomes \\?\UNC\server\share\x; C:\x \\?\C:\x. */
         const int share_ = TSLNAME_separator_(path_[0]) && TSLNAME_separator_(path_[1]);
         at_ = share_ ? 7 : 4;
@@ -121,7 +125,7 @@ static wchar_t *TSLNAME_wide_(const char *path_)
         memcpy(wide_, long_, at_ * sizeof *wide_);
     }
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path_ + skip_, -1, wide_ + at_, n_ - TSLNAME_CAST_(int, skip_));
-    for (i_ = at_; at_ > 0 && wide_[i_] != L'\0'; ++i_)
+    for (i_ = at_; (at_ > 0 || kernel_) && wide_[i_] != L'\0'; ++i_)
         if (wide_[i_] == L'/')
             wide_[i_] = L'\\';
     return wide_;

@@ -14,6 +14,12 @@
 #if !defined(_WIN32) && !defined(_FILE_OFFSET_BITS)
 #define _FILE_OFFSET_BITS 64
 #endif
+/* And 64-bit times, so that stat on a 32-bit glibc does not fail on a file
+   dated after 2038; the records hold times as 64-bit numbers, so nothing
+   of the program's own files sees the difference. */
+#if !defined(_WIN32) && !defined(_TIME_BITS) && _FILE_OFFSET_BITS == 64
+#define _TIME_BITS 64
+#endif
 #if defined(_WIN32) && !defined(_WIN32_WINNT)
 #define _WIN32_WINNT 0x0601
 #endif

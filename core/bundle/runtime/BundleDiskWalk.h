@@ -183,6 +183,10 @@ typedef struct TSLNAME_walk_ {
 static void TSLNAME_walk_add_(TSLNAME_walk_ *w_, const char *path_, const char *source_, const TSLNAME_seen_ *seen_)
 {
     TSLNAME_file *f_;
+    /* A file bigger than the program's sizes, on a 32-bit machine, which no
+       bundle for it could hold, is left out. */
+    if (TSLNAME_CAST_(uint64_t, TSLNAME_CAST_(size_t, seen_->TSLNAME_bytes_)) != seen_->TSLNAME_bytes_)
+        return;
     if (w_->TSLNAME_count_ == w_->TSLNAME_room_) {
         const size_t room_ = w_->TSLNAME_room_ > 0 ? 2 * w_->TSLNAME_room_ : 64;
         TSLNAME_found_ *grown_ =
@@ -227,13 +231,31 @@ static int TSLNAME_walk_own_(size_t own_, const char *name_)
            strncmp(name_, stem_, strlen(stem_)) == 0;
 }
 
+/* A folder on the way down to the one a walk is in, by its identity: so a
+   link that leads back up (followed on Windows) is not walked again and
+   again. */
+typedef struct TSLNAME_above_ {
+    const struct TSLNAME_above_ *TSLNAME_up_;
+    uint64_t TSLNAME_device_;
+    uint64_t TSLNAME_inode_;
+} TSLNAME_above_;
+
+/* Whether the folder seen as `seen_` is one of `above_`'s. */
+static int TSLNAME_walk_loops_(const TSLNAME_above_ *above_, const TSLNAME_seen_ *seen_)
+{
+    for (; seen_->TSLNAME_inode_ != 0 && above_ != TSLNAME_NULL_; above_ = above_->TSLNAME_up_)
+        if (above_->TSLNAME_inode_ == seen_->TSLNAME_inode_ && above_->TSLNAME_device_ == seen_->TSLNAME_device_)
+            return 1;
+    return 0;
+}
+
 /* Adds the files beneath the folder `folder_`, whose files are stored
    under `under_` (the prefix and the folder's path below its INPUT, each
    part with a '/') and chosen by `relative_`, its path below the INPUT
    (each part with a '/'); `included_` when an include pattern named it or
-   a folder above it. */
+   a folder above it; `above_` is the folder itself and those it lies in. */
 static void TSLNAME_walk_folder_(TSLNAME_walk_ *w_, const char *folder_, const char *under_, const char *relative_,
-                                 int included_)
+                                 int included_, const TSLNAME_above_ *above_)
 {
     const TSLNAME_glob_ *globs_ = TSLNAME_disk_.TSLNAME_globs_;
     const size_t includes_ = TSLNAME_disk_field_(TSLNAME_DISK_INCLUDES), owns_ = TSLNAME_disk_field_(TSLNAME_DISK_OWN);
@@ -269,16 +291,24 @@ static void TSLNAME_walk_folder_(TSLNAME_walk_ *w_, const char *folder_, const c
         } else if (!left_out_ && TSLNAME_look_(source_, 0, &seen_)) {
             /* What the patterns leave out is not looked at further. */
             if (seen_.TSLNAME_kind_ == TSLNAME_KIND_FOLDER_) {
-                if (TSLNAME_walks_(globs_ + includes_, excludes_, relative_name_, relatives_ + n_, room_) &&
+                /* A folder that holds itself, which the tool refuses, is
+                   left out. */
+                if (!TSLNAME_walk_loops_(above_, &seen_) &&
+                    TSLNAME_walks_(globs_ + includes_, excludes_, relative_name_, relatives_ + n_, room_) &&
                     TSLNAME_utf8_(name_, n_)) {
                     const int included_below_ = included_ || TSLNAME_includes_folder_(globs_, includes_, relative_name_,
                                                                                       relatives_ + n_, room_);
                     char *under_below_ = TSLNAME_join_(under_, unders_, name_, n_, "/", 1);
                     char *relative_below_ = TSLNAME_join_(relative_name_, relatives_ + n_, "/", 1, "", 0);
+                    TSLNAME_above_ here_below_;
+                    here_below_.TSLNAME_up_ = above_;
+                    here_below_.TSLNAME_device_ = seen_.TSLNAME_device_;
+                    here_below_.TSLNAME_inode_ = seen_.TSLNAME_inode_;
                     if (under_below_ == TSLNAME_NULL_ || relative_below_ == TSLNAME_NULL_)
                         w_->TSLNAME_short_ = 1;
                     else
-                        TSLNAME_walk_folder_(w_, source_, under_below_, relative_below_, included_below_);
+                        TSLNAME_walk_folder_(w_, source_, under_below_, relative_below_, included_below_,
+                                             &here_below_);
                     free(under_below_);
                     free(relative_below_);
                 }
@@ -354,7 +384,11 @@ static void TSLNAME_relist_(void)
         if (!TSLNAME_look_(source_, 1, &seen_))
             continue;
         if (seen_.TSLNAME_kind_ == TSLNAME_KIND_FOLDER_) {
-            TSLNAME_walk_folder_(&w_, source_, prefix_, "", 0);
+            TSLNAME_above_ top_;
+            top_.TSLNAME_up_ = TSLNAME_NULL_;
+            top_.TSLNAME_device_ = seen_.TSLNAME_device_;
+            top_.TSLNAME_inode_ = seen_.TSLNAME_inode_;
+            TSLNAME_walk_folder_(&w_, source_, prefix_, "", 0, &top_);
         } else if (seen_.TSLNAME_kind_ == TSLNAME_KIND_FILE_) {
             const char *name_ = TSLNAME_disk_string_(record_ + TSLNAME_DISK_INPUT_NAME);
             char *path_ = TSLNAME_join_(prefix_, strlen(prefix_), name_, strlen(name_), "", 0);
