@@ -9,6 +9,24 @@
 #include "platform/Platform.h"
 #include "save/OutputFile.h"
 
+namespace {
+
+// zstd's or zlib's failure, which must not pass for a file that does not
+// shrink (TCompressor::Compress).
+[[noreturn]] void CompressionFailed(const char* reason)
+{
+    throw EMemoryStreamError(reason);
+}
+
+size_t ZstdChecked(size_t result)
+{
+    if (ZSTD_isError(result))
+        CompressionFailed(ZSTD_getErrorName(result));
+    return result;
+}
+
+} // namespace
+
 const TWordLevels& LevelsOf(TBundleCompression compression) noexcept
 {
     static_assert(std::size(CompressionWords) == 2, "each compression has its levels");
@@ -44,26 +62,29 @@ TPacked TCompressor::Compress(const uint8_t* bytes, size_t size, std::vector<uin
         ZSTD_CCtx_reset(context_, ZSTD_reset_session_and_parameters);
         ZSTD_CCtx_setParameter(context_, ZSTD_c_useBlockSplitter, ZSTD_ps_enable);
         const unsigned windowLog = ZSTD_getCParams(level_, size, 0).windowLog;
-        if (ZSTD_isError(ZSTD_CCtx_setParameter(context_, ZSTD_c_compressionLevel, level_)) ||
-            ZSTD_isError(ZSTD_CCtx_setParameter(context_, ZSTD_c_checksumFlag, 1)) ||
-            (windowLog > BundleZstdMaxWindowLog &&
-             ZSTD_isError(ZSTD_CCtx_setParameter(context_, ZSTD_c_windowLog, BundleZstdMaxWindowLog))) ||
-            (dictionary && (ZSTD_isError(ZSTD_CCtx_setParameter(context_, ZSTD_c_dictIDFlag, 0)) ||
-                            ZSTD_isError(ZSTD_CCtx_refCDict(context_, dictionary->Prepared())))))
-            return {};
+        ZstdChecked(ZSTD_CCtx_setParameter(context_, ZSTD_c_compressionLevel, level_));
+        ZstdChecked(ZSTD_CCtx_setParameter(context_, ZSTD_c_checksumFlag, 1));
+        if (windowLog > BundleZstdMaxWindowLog)
+            ZstdChecked(ZSTD_CCtx_setParameter(context_, ZSTD_c_windowLog, BundleZstdMaxWindowLog));
+        if (dictionary) {
+            ZstdChecked(ZSTD_CCtx_setParameter(context_, ZSTD_c_dictIDFlag, 0));
+            ZstdChecked(ZSTD_CCtx_refCDict(context_, dictionary->Prepared()));
+        }
         const size_t bound = ZSTD_compressBound(size);
         if (out.size() < bound)
             out.resize(bound);
-        const size_t n = ZSTD_compress2(context_, out.data(), bound, bytes, size);
-        if (ZSTD_isError(n))
-            return {};
+        const size_t n = ZstdChecked(ZSTD_compress2(context_, out.data(), bound, bytes, size));
         return {n, dictionary ? TBundleMethod::ZstdDictionary : TBundleMethod::Zstd};
     }
+    // zlib's sizes are uLong, 32 bits on 64-bit Windows: a file past that is
+    // stored as it is, on every machine alike.
+    if (static_cast<uLong>(size) != size)
+        return {};
     uLongf n = compressBound(static_cast<uLong>(size));
     if (out.size() < n)
         out.resize(n);
-    if (compress2(out.data(), &n, bytes, static_cast<uLong>(size), level_) != Z_OK)
-        return {};
+    if (const int result = compress2(out.data(), &n, bytes, static_cast<uLong>(size), level_); result != Z_OK)
+        CompressionFailed(zError(result));
     return {n, TBundleMethod::Zlib};
 }
 
@@ -83,10 +104,7 @@ bool TCompressor::LooksIncompressible(const uint8_t* bytes, size_t size)
     size_t packed = 0;
     for (size_t p = 0; p < pieces; ++p) {
         const size_t at = p * (size - length) / (pieces == 1 ? 1 : pieces - 1);
-        const size_t n = ZSTD_compressCCtx(context_, probe_.data(), probe_.size(), bytes + at, length, 1);
-        if (ZSTD_isError(n))
-            return false;
-        packed += n;
+        packed += ZstdChecked(ZSTD_compressCCtx(context_, probe_.data(), probe_.size(), bytes + at, length, 1));
     }
     const size_t sampled = pieces * length;
     return packed > sampled - sampled / 16;

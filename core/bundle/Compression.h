@@ -39,8 +39,8 @@ inline constexpr int BundleZstdMaxWindowLog = 23;
 struct ZSTD_CCtx_s;
 class TZstdDictionary;
 
-// What Compress made: its size (0 when the library failed) and how the
-// file is stored in it.
+// What Compress made: its size (0 when the file is not compressed: too
+// big for zlib's one call) and how the file is stored in it.
 struct TPacked {
     size_t Size = 0;
     TBundleMethod Method = TBundleMethod::Stored;
@@ -60,6 +60,9 @@ public:
     // `size` bytes at `bytes` compressed into `out`, which only ever grows
     // (a vector zeroes what it grows by), as one zstd frame with its
     // checksum (with `dictionary`'s when it is given) or one zlib stream.
+    // Throws EMemoryStreamError when the library fails: a file stored as it
+    // is for want of memory would make the bundle's bytes depend on the
+    // memory and the threads of the run.
     TPacked Compress(const uint8_t* bytes, size_t size, std::vector<uint8_t>& out,
                      const TZstdDictionary* dictionary = nullptr);
 
@@ -68,7 +71,8 @@ public:
     // such a file would not save the eighth that keeps it compressed, and
     // a high level spends as long on bytes that do not shrink as on those
     // that do (level 14 took 17 MB/s on random bytes, level 1 770). A file
-    // of less than ProbedFrom bytes is always compressed. Only for zstd.
+    // of less than ProbedFrom bytes is always compressed. Only for zstd;
+    // throws EMemoryStreamError when zstd fails.
     static constexpr size_t ProbedFrom = 8 << 10;
     bool LooksIncompressible(const uint8_t* bytes, size_t size);
 

@@ -13,6 +13,13 @@
 
 namespace {
 
+// A library's failure, which must not pass for a coding that does not
+// save enough (TEncoder::Encode).
+[[noreturn]] void EncodingFailed(const char* reason)
+{
+    throw EMemoryStreamError(reason);
+}
+
 // The largest window a zstd coding of HTTP may need (RFC 9659, section 3).
 constexpr uint64_t HttpZstdWindow = uint64_t{1} << ZstdCodingMaxWindowLog;
 
@@ -24,10 +31,10 @@ size_t Brotli(const uint8_t* bytes, size_t size, std::vector<uint8_t>& out)
         return 0;
     if (out.size() < n)
         out.resize(n);
-    return BrotliEncoderCompress(BrotliQuality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, size, bytes, &n,
-                                 out.data())
-               ? n
-               : 0;
+    if (!BrotliEncoderCompress(BrotliQuality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, size, bytes, &n,
+                               out.data()))
+        EncodingFailed("brotli failed");
+    return n;
 }
 #endif
 
@@ -40,8 +47,8 @@ size_t Gzip(const uint8_t* bytes, size_t size, std::vector<uint8_t>& out)
     if (size > UINT32_MAX)
         return 0; // one call of deflate takes a 32-bit count
     z_stream stream{};
-    if (deflateInit2(&stream, GzipLevel, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return 0;
+    if (const int result = deflateInit2(&stream, GzipLevel, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY); result != Z_OK)
+        EncodingFailed(zError(result));
     gz_header header{};
     header.os = 255;
     const uLong bound = deflateBound(&stream, static_cast<uLong>(size)) + 32;
@@ -54,7 +61,9 @@ size_t Gzip(const uint8_t* bytes, size_t size, std::vector<uint8_t>& out)
     const bool done = deflateSetHeader(&stream, &header) == Z_OK && deflate(&stream, Z_FINISH) == Z_STREAM_END;
     const size_t n = stream.total_out;
     deflateEnd(&stream);
-    return done ? n : 0;
+    if (!done)
+        EncodingFailed("zlib failed");
+    return n;
 }
 
 bool IsZlibStream(const uint8_t* bytes, size_t size) noexcept
@@ -106,16 +115,19 @@ size_t TEncoder::Encode(TCoding coding, const uint8_t* bytes, size_t size, std::
         // The level's own window where it is within HTTP's, else HTTP's.
         const unsigned windowLog = ZSTD_getCParams(ZstdCodingLevel, size, 0).windowLog;
         ZSTD_CCtx_reset(zstd_, ZSTD_reset_session_and_parameters);
-        if (ZSTD_isError(ZSTD_CCtx_setParameter(zstd_, ZSTD_c_compressionLevel, ZstdCodingLevel)) ||
-            ZSTD_isError(ZSTD_CCtx_setParameter(zstd_, ZSTD_c_windowLog,
-                                                static_cast<int>(std::min<unsigned>(windowLog, ZstdCodingMaxWindowLog)))) ||
-            ZSTD_isError(ZSTD_CCtx_setParameter(zstd_, ZSTD_c_checksumFlag, 1)))
-            return 0;
+        const auto checked = [](size_t result) {
+            if (ZSTD_isError(result))
+                EncodingFailed(ZSTD_getErrorName(result));
+            return result;
+        };
+        checked(ZSTD_CCtx_setParameter(zstd_, ZSTD_c_compressionLevel, ZstdCodingLevel));
+        checked(ZSTD_CCtx_setParameter(zstd_, ZSTD_c_windowLog,
+                                       static_cast<int>(std::min<unsigned>(windowLog, ZstdCodingMaxWindowLog))));
+        checked(ZSTD_CCtx_setParameter(zstd_, ZSTD_c_checksumFlag, 1));
         const size_t bound = ZSTD_compressBound(size);
         if (out.size() < bound)
             out.resize(bound);
-        const size_t n = ZSTD_compress2(zstd_, out.data(), bound, bytes, size);
-        return ZSTD_isError(n) ? 0 : n;
+        return checked(ZSTD_compress2(zstd_, out.data(), bound, bytes, size));
     }
     default: return 0;
     }

@@ -45,7 +45,8 @@ public:
 
     // `size` bytes at `bytes` in `coding` (br, gzip or zstd, one this build
     // encodes) into `out`, which only ever grows; returns their number, or
-    // 0 when the library fails.
+    // 0 for a file too big for gzip's one call. Throws EMemoryStreamError
+    // when the library fails, as Compress does.
     size_t Encode(TCoding coding, const uint8_t* bytes, size_t size, std::vector<uint8_t>& out);
 
 private:

@@ -11,6 +11,21 @@
 
 namespace {
 
+// A context of zstd's, freed however the function that made it ends.
+struct TFreeCompressionContext {
+    void operator()(ZSTD_CCtx* context) const noexcept { ZSTD_freeCCtx(context); }
+};
+using TCompressionContext = std::unique_ptr<ZSTD_CCtx, TFreeCompressionContext>;
+
+// zstd's result, or its failure thrown: a sample left out for want of
+// memory would make the dictionary depend on the run.
+size_t Checked(size_t result)
+{
+    if (ZSTD_isError(result))
+        throw EMemoryStreamError(ZSTD_getErrorName(result));
+    return result;
+}
+
 // The starts the dictionary learns from: about 2 MiB in all, every small
 // file's first bytes cut to the same length, at least 1 KiB of each (the
 // whole of a smaller file), from files spread evenly among them when there
@@ -59,26 +74,21 @@ TSamples Sample(const std::vector<TBundleFile>& files)
         return samples;
     const size_t each = std::max(LeastSample, SampleBudget / small.size());
     const size_t step = (small.size() * LeastSample + SampleBudget - 1) / SampleBudget; // 1 when all fit
-    ZSTD_CCtx* probe = ZSTD_createCCtx();
+    const TCompressionContext probe(ZSTD_createCCtx());
     if (probe == nullptr)
         throw EMemoryStreamError();
     std::vector<uint8_t> packed(ZSTD_compressBound(each));
-    try {
-        for (size_t i = 0; i < small.size(); i += std::max<size_t>(step, 1)) {
-            const size_t at = samples.Bytes.size();
-            ReadBundleFileStart(*small[i], each, samples.Bytes);
-            const size_t size = samples.Bytes.size() - at;
-            const size_t n = ZSTD_compressCCtx(probe, packed.data(), packed.size(), samples.Bytes.data() + at, size, 1);
-            if (ZSTD_isError(n) || n > size - size / 8)
-                samples.Bytes.resize(at); // random bytes, a picture: nothing a dictionary helps
-            else
-                samples.Sizes.push_back(size);
-        }
-    } catch (...) {
-        ZSTD_freeCCtx(probe);
-        throw;
+    for (size_t i = 0; i < small.size(); i += std::max<size_t>(step, 1)) {
+        const size_t at = samples.Bytes.size();
+        ReadBundleFileStart(*small[i], each, samples.Bytes);
+        const size_t size = samples.Bytes.size() - at;
+        const size_t n =
+            Checked(ZSTD_compressCCtx(probe.get(), packed.data(), packed.size(), samples.Bytes.data() + at, size, 1));
+        if (n > size - size / 8)
+            samples.Bytes.resize(at); // random bytes, a picture: nothing a dictionary helps
+        else
+            samples.Sizes.push_back(size);
     }
-    ZSTD_freeCCtx(probe);
     return samples;
 }
 
@@ -86,25 +96,20 @@ TSamples Sample(const std::vector<TBundleFile>& files)
 // zstd's fastest level with and without it.
 bool Pays(const std::vector<uint8_t>& dictionary, const TSamples& samples)
 {
-    ZSTD_CCtx* context = ZSTD_createCCtx();
-    ZSTD_CDict* prepared = ZSTD_createCDict(dictionary.data(), dictionary.size(), 1);
+    const TCompressionContext context(ZSTD_createCCtx());
+    const std::unique_ptr<ZSTD_CDict, decltype(&ZSTD_freeCDict)> prepared(
+        ZSTD_createCDict(dictionary.data(), dictionary.size(), 1), ZSTD_freeCDict);
+    if (context == nullptr || prepared == nullptr)
+        throw EMemoryStreamError();
     size_t alone = 0, with = dictionary.size();
-    bool sound = context != nullptr && prepared != nullptr;
     std::vector<uint8_t> packed;
     const uint8_t* sample = samples.Bytes.data();
-    for (size_t i = 0; sound && i < samples.Sizes.size(); sample += samples.Sizes[i++]) {
+    for (size_t i = 0; i < samples.Sizes.size(); sample += samples.Sizes[i++]) {
         packed.resize(ZSTD_compressBound(samples.Sizes[i]));
-        const size_t a = ZSTD_compressCCtx(context, packed.data(), packed.size(), sample, samples.Sizes[i], 1);
-        const size_t w =
-            ZSTD_compress_usingCDict(context, packed.data(), packed.size(), sample, samples.Sizes[i], prepared);
-        sound = !ZSTD_isError(a) && !ZSTD_isError(w);
-        alone += a;
-        with += w;
+        alone += Checked(ZSTD_compressCCtx(context.get(), packed.data(), packed.size(), sample, samples.Sizes[i], 1));
+        with += Checked(ZSTD_compress_usingCDict(context.get(), packed.data(), packed.size(), sample,
+                                                  samples.Sizes[i], prepared.get()));
     }
-    ZSTD_freeCDict(prepared);
-    ZSTD_freeCCtx(context);
-    if (!sound)
-        throw EMemoryStreamError();
     return with < alone;
 }
 

@@ -400,6 +400,61 @@ TEST(BundleFault, MemoryRunningOutIsToldInWords)
 #endif
 }
 
+// Memory that runs out in the middle of compressing never stores a file as
+// it is instead: a run under a limit either fails, saying so, or writes the
+// bytes a run without one writes (else the bundle would depend on the
+// memory and the threads of the run).
+TEST(BundleFault, MemoryRunningOutNeverStoresAFileAsItIs)
+{
+    SKIP_ON_WINDOWS("ulimit");
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more memory than any limit here";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer reserves more memory than any limit here";
+#endif
+#endif
+    if (!TargetEmulator().empty())
+        GTEST_SKIP() << "under an emulator the limit holds the emulator's memory too, not the program's alone";
+#ifndef _WIN32
+    TScratchDir dir;
+    std::filesystem::create_directories(dir.File("in"));
+    static const char* const Words[] = {"alpha ", "beta ", "gamma ", "delta ", "omega ", "sigma\n", "tau ", "phi "};
+    uint32_t x = 7;
+    for (int i = 0; i < 4; ++i) {
+        std::string text;
+        while (text.size() < (2u << 20)) {
+            x = x * 1103515245u + 12345u;
+            text += Words[x >> 29];
+        }
+        WriteBytes(dir.File("in/t" + std::to_string(i) + ".txt"), text);
+    }
+    const std::vector<std::string> args{"--bundle", "-n", "assets", "-o", "out.o", "--object", "elf64-x86-64",
+                                        "--header", "out.h", "--compress", "zstd:22", "in"};
+    ASSERT_EQ(RunCli(args, TProcessSetup::InDir(dir.Path())).ExitCode, 0);
+    const std::string reference = ReadBytes(dir.File("out.o"));
+    int toldInWords = 0;
+    for (int mebibytes = 32; mebibytes <= 256; mebibytes += 32) {
+        SCOPED_TRACE(std::to_string(mebibytes) + " MiB");
+        std::filesystem::remove(dir.File("out.o"));
+        const TProcessResult run = RunProcess(
+            "bash", WithCli({"-c", "ulimit -v " + std::to_string(mebibytes * 1024) + " && exec \"$@\"", "bash"}, args),
+            TProcessSetup::InDir(dir.Path()));
+        if (run.ExitCode == 127 && run.Err.find("error while loading shared libraries") != std::string::npos)
+            continue;
+        if (run.ExitCode == 1) {
+            EXPECT_TRUE(run.Err.starts_with("tessaloom-cli: Out of memory")) << run.Err;
+            EXPECT_FALSE(std::filesystem::exists(dir.File("out.o")));
+            ++toldInWords;
+        } else {
+            ASSERT_EQ(run.ExitCode, 0) << run.Err;
+            EXPECT_TRUE(ReadBytes(dir.File("out.o")) == reference) << "other bytes than without a limit";
+        }
+    }
+    EXPECT_GT(toldInWords, 0) << "no limit was low enough to run out";
+#endif
+}
+
 #ifdef __linux__
 // A file of /proc states 0 bytes, whatever it holds: the bundle reads it
 // whole first, as the single-file form does, and holds what it read.
