@@ -4,28 +4,12 @@
 #define ZSTD_STATIC_LINKING_ONLY // ZSTD_getCParams (the window a level gives a file), the block splitter
 #include <zstd.h>
 
+#include "bundle/CodecFailure.h"
 #include "bundle/ZstdDictionary.h"
 #include "io/StreamErrors.h"
 #include "platform/Platform.h"
 #include "save/OutputFile.h"
 
-namespace {
-
-// zstd's or zlib's failure, which must not pass for a file that does not
-// shrink (TCompressor::Compress).
-[[noreturn]] void CompressionFailed(const char* reason)
-{
-    throw EMemoryStreamError(reason);
-}
-
-size_t ZstdChecked(size_t result)
-{
-    if (ZSTD_isError(result))
-        CompressionFailed(ZSTD_getErrorName(result));
-    return result;
-}
-
-} // namespace
 
 const TWordLevels& LevelsOf(TBundleCompression compression) noexcept
 {
@@ -84,7 +68,7 @@ TPacked TCompressor::Compress(const uint8_t* bytes, size_t size, std::vector<uin
     if (out.size() < n)
         out.resize(n);
     if (const int result = compress2(out.data(), &n, bytes, static_cast<uLong>(size), level_); result != Z_OK)
-        CompressionFailed(zError(result));
+        CodecFailed(zError(result));
     return {n, TBundleMethod::Zlib};
 }
 

@@ -9,16 +9,10 @@
 #include <brotli/encode.h>
 #endif
 
+#include "bundle/CodecFailure.h"
 #include "io/StreamErrors.h"
 
 namespace {
-
-// A library's failure, which must not pass for a coding that does not
-// save enough (TEncoder::Encode).
-[[noreturn]] void EncodingFailed(const char* reason)
-{
-    throw EMemoryStreamError(reason);
-}
 
 // The largest window a zstd coding of HTTP may need (RFC 9659, section 3).
 constexpr uint64_t HttpZstdWindow = uint64_t{1} << ZstdCodingMaxWindowLog;
@@ -33,7 +27,7 @@ size_t Brotli(const uint8_t* bytes, size_t size, std::vector<uint8_t>& out)
         out.resize(n);
     if (!BrotliEncoderCompress(BrotliQuality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, size, bytes, &n,
                                out.data()))
-        EncodingFailed("brotli failed");
+        CodecFailed("brotli failed");
     return n;
 }
 #endif
@@ -48,7 +42,7 @@ size_t Gzip(const uint8_t* bytes, size_t size, std::vector<uint8_t>& out)
         return 0; // one call of deflate takes a 32-bit count
     z_stream stream{};
     if (const int result = deflateInit2(&stream, GzipLevel, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY); result != Z_OK)
-        EncodingFailed(zError(result));
+        CodecFailed(zError(result));
     gz_header header{};
     header.os = 255;
     const uLong bound = deflateBound(&stream, static_cast<uLong>(size)) + 32;
@@ -62,7 +56,7 @@ size_t Gzip(const uint8_t* bytes, size_t size, std::vector<uint8_t>& out)
     const size_t n = stream.total_out;
     deflateEnd(&stream);
     if (!done)
-        EncodingFailed("zlib failed");
+        CodecFailed("zlib failed");
     return n;
 }
 
@@ -115,19 +109,14 @@ size_t TEncoder::Encode(TCoding coding, const uint8_t* bytes, size_t size, std::
         // The level's own window where it is within HTTP's, else HTTP's.
         const unsigned windowLog = ZSTD_getCParams(ZstdCodingLevel, size, 0).windowLog;
         ZSTD_CCtx_reset(zstd_, ZSTD_reset_session_and_parameters);
-        const auto checked = [](size_t result) {
-            if (ZSTD_isError(result))
-                EncodingFailed(ZSTD_getErrorName(result));
-            return result;
-        };
-        checked(ZSTD_CCtx_setParameter(zstd_, ZSTD_c_compressionLevel, ZstdCodingLevel));
-        checked(ZSTD_CCtx_setParameter(zstd_, ZSTD_c_windowLog,
-                                       static_cast<int>(std::min<unsigned>(windowLog, ZstdCodingMaxWindowLog))));
-        checked(ZSTD_CCtx_setParameter(zstd_, ZSTD_c_checksumFlag, 1));
+        ZstdChecked(ZSTD_CCtx_setParameter(zstd_, ZSTD_c_compressionLevel, ZstdCodingLevel));
+        ZstdChecked(ZSTD_CCtx_setParameter(zstd_, ZSTD_c_windowLog,
+                                           static_cast<int>(std::min<unsigned>(windowLog, ZstdCodingMaxWindowLog))));
+        ZstdChecked(ZSTD_CCtx_setParameter(zstd_, ZSTD_c_checksumFlag, 1));
         const size_t bound = ZSTD_compressBound(size);
         if (out.size() < bound)
             out.resize(bound);
-        return checked(ZSTD_compress2(zstd_, out.data(), bound, bytes, size));
+        return ZstdChecked(ZSTD_compress2(zstd_, out.data(), bound, bytes, size));
     }
     default: return 0;
     }

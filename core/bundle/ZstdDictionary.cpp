@@ -6,6 +6,7 @@
 #include <zdict.h>
 #include <zstd.h>
 
+#include "bundle/CodecFailure.h"
 #include "bundle/SourceRead.h"
 #include "io/StreamErrors.h"
 
@@ -17,14 +18,6 @@ struct TFreeCompressionContext {
 };
 using TCompressionContext = std::unique_ptr<ZSTD_CCtx, TFreeCompressionContext>;
 
-// zstd's result, or its failure thrown: a sample left out for want of
-// memory would make the dictionary depend on the run.
-size_t Checked(size_t result)
-{
-    if (ZSTD_isError(result))
-        throw EMemoryStreamError(ZSTD_getErrorName(result));
-    return result;
-}
 
 // The starts the dictionary learns from: about 2 MiB in all, every small
 // file's first bytes cut to the same length, at least 1 KiB of each (the
@@ -83,7 +76,7 @@ TSamples Sample(const std::vector<TBundleFile>& files)
         ReadBundleFileStart(*small[i], each, samples.Bytes);
         const size_t size = samples.Bytes.size() - at;
         const size_t n =
-            Checked(ZSTD_compressCCtx(probe.get(), packed.data(), packed.size(), samples.Bytes.data() + at, size, 1));
+            ZstdChecked(ZSTD_compressCCtx(probe.get(), packed.data(), packed.size(), samples.Bytes.data() + at, size, 1));
         if (n > size - size / 8)
             samples.Bytes.resize(at); // random bytes, a picture: nothing a dictionary helps
         else
@@ -106,9 +99,9 @@ bool Pays(const std::vector<uint8_t>& dictionary, const TSamples& samples)
     const uint8_t* sample = samples.Bytes.data();
     for (size_t i = 0; i < samples.Sizes.size(); sample += samples.Sizes[i++]) {
         packed.resize(ZSTD_compressBound(samples.Sizes[i]));
-        alone += Checked(ZSTD_compressCCtx(context.get(), packed.data(), packed.size(), sample, samples.Sizes[i], 1));
-        with += Checked(ZSTD_compress_usingCDict(context.get(), packed.data(), packed.size(), sample,
-                                                  samples.Sizes[i], prepared.get()));
+        alone += ZstdChecked(ZSTD_compressCCtx(context.get(), packed.data(), packed.size(), sample, samples.Sizes[i], 1));
+        with += ZstdChecked(ZSTD_compress_usingCDict(context.get(), packed.data(), packed.size(), sample,
+                                                     samples.Sizes[i], prepared.get()));
     }
     return with < alone;
 }
