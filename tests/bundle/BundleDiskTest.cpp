@@ -139,7 +139,8 @@ TEST(DiskBundle, SeesWhatChangesWhileItRuns)
     EXPECT_EQ(session.Ask("time a.txt"), std::to_string(status.st_mtime) + "\n");
 }
 
-// A file dated after 2038 is listed with its time on every machine, and one
+// A file dated after 2038 is listed with its time on every machine, embedded
+// or read from the disk, and one
 // too big for the program's sizes (4 GiB and more on a 32-bit machine) is
 // left out, as no bundle for that machine could hold it.
 TEST(DiskBundle, LateAndHugeFiles)
@@ -161,6 +162,13 @@ TEST(DiskBundle, LateAndHugeFiles)
         EXPECT_EQ(session.Ask("time huge.bin"), "none\n");
     else
         EXPECT_NE(session.Ask("time huge.bin"), "none\n");
+    // The tool reads the late file and stores its time in an embedded
+    // bundle on every machine too.
+    fs::create_directories(dir.File("embedded"));
+    RunCliOk({"--bundle", "-n", "assets", "-o", dir.File("embedded/assets.c"), "--header",
+              dir.File("embedded/assets.h"), "--mtime", "--exclude", "huge.bin", folder});
+    TSession embedded(BuildProgram(dir, dir.File("embedded"), "disk_session.c", "embedded"));
+    EXPECT_EQ(embedded.Ask("time late.txt"), "2208988800\n");
 }
 
 // Threads list, find, read and hash at once, in a program built with
