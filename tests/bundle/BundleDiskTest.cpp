@@ -167,7 +167,7 @@ TEST(DiskBundle, LateAndHugeFiles)
     fs::create_directories(dir.File("embedded"));
     RunCliOk({"--bundle", "-n", "assets", "-o", dir.File("embedded/assets.c"), "--header",
               dir.File("embedded/assets.h"), "--mtime", "--exclude", "huge.bin", folder});
-    TSession embedded(BuildProgram(dir, dir.File("embedded"), "disk_session.c", "embedded"));
+    TSession embedded(BuildProgram(dir, dir.File("embedded"), "disk_session.c", "embedded_session"));
     EXPECT_EQ(embedded.Ask("time late.txt"), "2208988800\n");
 }
 
