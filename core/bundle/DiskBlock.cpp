@@ -5,11 +5,10 @@
 
 #include "binary/ByteWriter.h"
 #include "bundle/BundleInputs.h"
+#include "bundle/OwnOutputs.h"
 #include "bundle/runtime/BundleDiskFormat.h"
 #include "io/StreamErrors.h"
 #include "platform/Platform.h"
-#include "save/OutputFile.h"
-#include "save/TemporaryFile.h"
 
 namespace {
 
@@ -55,16 +54,8 @@ TDiskBlock DescribeDiskBlock(const TBundleRequest& request, const TMediaTypes& t
         block.Inputs.push_back({Absolute(input), LookAtInput(input).Name});
     block.Include = request.Include;
     block.Exclude = request.Exclude;
-    for (const TNamedOutput& output : outputs) {
-        if (output.Path.empty() || output.Path == "-")
-            continue;
-        for (const std::string& path : {output.Path, FinalTarget(output.Path)}) {
-            const std::string folder = FolderOf(path);
-            const std::string name = path.substr(folder.size());
-            if (!name.empty())
-                block.Own.push_back({Absolute(folder.empty() ? "." : folder), name, StemBeside(name, ".tessaloom-")});
-        }
-    }
+    for (const TOwnOutputName& own : OwnOutputNames(outputs))
+        block.Own.push_back({Absolute(own.Folder), own.Name, own.TemporaryStem});
     for (const auto& [extension, type] : types.Entries())
         block.Types.emplace_back(extension, type);
     block.WithTimes = request.WithTimes;

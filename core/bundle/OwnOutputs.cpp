@@ -6,19 +6,28 @@
 #include "save/OutputFile.h"
 #include "save/TemporaryFile.h"
 
-TOwnOutputs::TOwnOutputs(std::initializer_list<TNamedOutput> outputs)
+std::vector<TOwnOutputName> OwnOutputNames(std::initializer_list<TNamedOutput> outputs)
 {
+    std::vector<TOwnOutputName> names;
     for (const TNamedOutput& output : outputs) {
         if (output.Path.empty() || output.Path == "-")
             continue;
         for (const std::string& path : {output.Path, FinalTarget(output.Path)}) {
             const std::string folder = FolderOf(path);
             const std::string name = path.substr(folder.size());
-            Platform::TFileInfo info;
-            if (name.empty() || !Platform::InfoOfPath(folder.empty() ? "." : folder, info))
-                continue;
-            entries_.push_back({info.Device, info.Inode, name, StemBeside(name, ".tessaloom-")});
+            if (!name.empty())
+                names.push_back({folder.empty() ? "." : folder, name, StemBeside(name, ".tessaloom-")});
         }
+    }
+    return names;
+}
+
+TOwnOutputs::TOwnOutputs(std::initializer_list<TNamedOutput> outputs)
+{
+    for (TOwnOutputName& own : OwnOutputNames(outputs)) {
+        Platform::TFileInfo info;
+        if (Platform::InfoOfPath(own.Folder, info))
+            entries_.push_back({info.Device, info.Inode, std::move(own.Name), std::move(own.TemporaryStem)});
     }
 }
 

@@ -14,6 +14,18 @@
 #include "bundle/BundleInputs.h"
 #include "convert/OutputNames.h"
 
+// Where an output lies as a folder's entry: its folder ("." for none), its
+// name, and the stem of its temporary files beside it (".NAME.tessaloom-").
+struct TOwnOutputName {
+    std::string Folder;
+    std::string Name;
+    std::string TemporaryStem;
+};
+
+// Each of `outputs` by the name given and, for a symlink, by the file it
+// ends at; "-" and "" are no entry of any folder.
+std::vector<TOwnOutputName> OwnOutputNames(std::initializer_list<TNamedOutput> outputs);
+
 class TOwnOutputs {
 public:
     TOwnOutputs() = default;

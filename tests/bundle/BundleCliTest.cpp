@@ -349,21 +349,34 @@ TEST(BundleSpill, BesideTheOutputElseInTheTemporaryFolder)
 #endif
 }
 
+namespace {
+
+// Why a limit on the memory of the process under test cannot be tested
+// here, or nullptr.
+const char* WhyNoMemoryLimit()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return "the address sanitizer reserves more memory than any limit here";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return "the address sanitizer reserves more memory than any limit here";
+#endif
+#endif
+    if (!TargetEmulator().empty())
+        return "under an emulator the limit holds the emulator's memory too, not the program's alone";
+    return nullptr;
+}
+
+} // namespace
+
 // Memory that runs out while the files are compressed, on any thread, is
 // told in words (exit 1), never an abort: under a limit on the process's
 // memory, each run either makes the bundle or says "Out of memory".
 TEST(BundleFault, MemoryRunningOutIsToldInWords)
 {
     SKIP_ON_WINDOWS("ulimit");
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer reserves more memory than any limit here";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer reserves more memory than any limit here";
-#endif
-#endif
-    if (!TargetEmulator().empty())
-        GTEST_SKIP() << "under an emulator the limit holds the emulator's memory too, not the program's alone";
+    if (const char* reason = WhyNoMemoryLimit())
+        GTEST_SKIP() << reason;
 #ifndef _WIN32
     TScratchDir dir;
     std::filesystem::create_directories(dir.File("in"));
@@ -407,15 +420,8 @@ TEST(BundleFault, MemoryRunningOutIsToldInWords)
 TEST(BundleFault, MemoryRunningOutNeverStoresAFileAsItIs)
 {
     SKIP_ON_WINDOWS("ulimit");
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer reserves more memory than any limit here";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer reserves more memory than any limit here";
-#endif
-#endif
-    if (!TargetEmulator().empty())
-        GTEST_SKIP() << "under an emulator the limit holds the emulator's memory too, not the program's alone";
+    if (const char* reason = WhyNoMemoryLimit())
+        GTEST_SKIP() << reason;
 #ifndef _WIN32
     TScratchDir dir;
     std::filesystem::create_directories(dir.File("in"));
